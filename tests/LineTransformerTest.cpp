@@ -1,0 +1,160 @@
+#include "LineTransformer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using quorbit::ConvertOptions;
+using quorbit::LineTransformer;
+using quorbit::ZibblyRandom;
+
+namespace {
+
+constexpr ConvertOptions None{};
+constexpr ConvertOptions Zibbly{true, false, false};
+constexpr ConvertOptions Leet{false, true, false};
+constexpr ConvertOptions Backwards{false, false, true};
+constexpr ConvertOptions ZibblyLeet{true, true, false};
+constexpr ConvertOptions LeetBackwards{false, true, true};
+constexpr ConvertOptions All{true, true, true};
+
+// A clock that stands still at 0, so every line gets the draws
+// 0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1, ...
+class StoppedClock : public testing::Test
+{
+protected:
+    std::string convert(std::string_view line, const ConvertOptions& options)
+    {
+        return transformer.processLine(line, options);
+    }
+
+    std::uint32_t now = 0;
+    ZibblyRandom random{[this] { return now; }};
+    LineTransformer transformer{random};
+};
+
+struct ConvertCase
+{
+    const char* name;
+    ConvertOptions options;
+    std::string line;
+    std::string expected;
+};
+
+// Names the case in test listings in place of its bytes.
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
+
+class Conversion : public StoppedClock, public testing::WithParamInterface<ConvertCase> {};
+
+TEST_P(Conversion, GivesTheExpectedLine)
+{
+    EXPECT_EQ(convert(GetParam().line, GetParam().options), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Conversion, testing::Values(
+    ConvertCase{"NoneKeepsTheLine", None, "Hello, World!\t42", "Hello, World!\t42"},
+    ConvertCase{"ZibblySeedZero", Zibbly, "abcdefghijkl", "ABcDEfGHijKl"},
+    ConvertCase{"ZibblyLowersToo", Zibbly, "ABCDEFGHIJKL", "ABcDEfGHijKl"},
+    // "1" takes the first draw, so "bcd" gets the second to fourth.
+    ConvertCase{"ZibblyDrawsForDigits", Zibbly, "1bcd", "1BcD"},
+    ConvertCase{"ZibblyWithoutDigit", Zibbly, "bcd", "BCd"},
+    ConvertCase{"LeetHelloWorld", Leet, "Hello World", "H3ll0 W0rld"},
+    ConvertCase{"LeetGoing", Leet, "GOING", "601N6"},
+    ConvertCase{"LeetBothCases", Leet, "eogiEOGI", "30613061"},
+    ConvertCase{"ZibblyLeetAlwaysDigits", ZibblyLeet, "eogi EOGI", "3061 3061"},
+    ConvertCase{"LeetThenBackwards", LeetBackwards, "Hello", "0ll3H"},
+    ConvertCase{"AllThree", All, "abcdefghijkl", "lKj1H6f3DcBA"},
+    ConvertCase{"BackwardsWords", Backwards, "Hello world", "olleH dlrow"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Spaces, Conversion, testing::Values(
+    ConvertCase{"LeadingSpacesStay", Backwards, "  ab cd", "  ba dc"},
+    ConvertCase{"InnerRunStays", Backwards, "ab  cd", "ba  dc"},
+    ConvertCase{"OneTrailingSpaceDropped", Backwards, "ab ", "ba"},
+    ConvertCase{"OneSpaceLineEmpty", Backwards, " ", ""},
+    // A final run keeps all its spaces but the last, which ends the word.
+    ConvertCase{"TwoTrailingSpacesKeepOne", Backwards, "ab  ", "ba "},
+    ConvertCase{"ThreeTrailingSpacesKeepTwo", Backwards, "ab   ", "ba  "},
+    ConvertCase{"TwoSpaceLine", Backwards, "  ", " "},
+    ConvertCase{"TabBelongsToTheWord", Backwards, "a\tb c", "b\ta c"},
+    ConvertCase{"WordsOfEveryLength", Backwards, "a bcdefgh ijklmnop qrstuvwxyz0123456789 !",
+                "a hgfedcb ponmlkji 9876543210zyxwvutsrq !"},
+    ConvertCase{"OtherOptionsKeepSpaces", ZibblyLeet, "   ", "   "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lone CR and LF are ordinary characters: converted around and kept.
+INSTANTIATE_TEST_SUITE_P(LineBreakCharacters, Conversion, testing::Values(
+    ConvertCase{"NoneKeepsCr", None, "ab\rcd", "ab\rcd"},
+    ConvertCase{"LeetGoesOnAfterLf", Leet, "go\nego", "60\n360"},
+    ConvertCase{"LeadingCrStillConverted", Leet, "\rego", "\r360"},
+    ConvertCase{"ZibblyDrawsForCr", Zibbly, "\rbcd", "\rBcD"},
+    ConvertCase{"BackwardsAroundCr", Backwards, "ab\rcd", "dc\rba"},
+    ConvertCase{"CrLfPairStaysInOrder", Backwards, "a\r\nb", "b\r\na"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::Values(
+    ConvertCase{"AccentsUntouched", ZibblyLeet, "\xC3\xA9\xC3\x89", "\xC3\xA9\xC3\x89"},
+    // One draw per character: é takes one draw, not two.
+    ConvertCase{"OneDrawPerCharacter", Zibbly, "caf\xC3\xA9" "abc", "CAf\xC3\xA9" "AbC"},
+    ConvertCase{"InvalidByteTakesOneDraw", Zibbly, "\xFF" "abc", "\xFF" "AbC"},
+    ConvertCase{"Cafe", Backwards, "caf\xC3\xA9", "\xC3\xA9" "fac"},
+    ConvertCase{"CombiningAccent", Backwards, "e\xCC\x81" "a", "ae\xCC\x81"},
+    ConvertCase{"SkinToneEmoji", Backwards, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!",
+                "!\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+    ConvertCase{"FamilyEmoji", Backwards,
+                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7x",
+                "x\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
+    ConvertCase{"Flags", Backwards, "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},
+    ConvertCase{"InvalidBytesKept", Backwards, "a\xFF" "b \xE2\x82", "b\xFF" "a \x82\xE2"},
+    ConvertCase{"NulIsACharacter", Leet, std::string("g\0o", 3), std::string("6\0" "0", 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoppedClock, EmptyLineStaysEmptyUnderEveryCombination)
+{
+    for (int bits = 0; bits < 8; ++bits) {
+        const ConvertOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        EXPECT_EQ(convert("", options), "") << "options " << bits;
+    }
+}
+
+TEST_F(StoppedClock, LongLinesAreConvertedWhole)
+{
+    std::string line;
+    std::string expected;
+    for (int i = 0; i < 20'000; ++i) {
+        line += "ego ";
+        expected += "063 ";
+    }
+    expected.pop_back(); // the last word's end mark
+    EXPECT_EQ(convert(line, LeetBackwards), expected);
+}
+
+TEST_F(StoppedClock, EqualLinesWithinOneClockReadingComeOutEqual)
+{
+    const std::string line = "the same line, twice over";
+    EXPECT_EQ(convert(line, Zibbly), convert(line, Zibbly));
+}
+
+TEST_F(StoppedClock, EveryLineIsSeededAfresh)
+{
+    int readings = 0;
+    ZibblyRandom counting([&readings] { return static_cast<std::uint32_t>(readings++); });
+    LineTransformer counted(counting);
+    const std::string line(64, 'a');
+    const std::string first = counted.processLine(line, Zibbly);
+    const std::string second = counted.processLine(line, Zibbly);
+    EXPECT_EQ(readings, 2);
+    EXPECT_NE(first, second); // seeds 0 and 1 give other patterns
+    EXPECT_EQ(first, convert(line, Zibbly));
+}
+
+TEST_F(StoppedClock, AppendsToWhatIsThere)
+{
+    std::string out = "kept|";
+    transformer.appendProcessedLine("Hello", LeetBackwards, out);
+    transformer.appendProcessedLine("go", Leet, out);
+    EXPECT_EQ(out, "kept|0ll3H60");
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Runs the built zibbly binary with arguments, input files and redirections,
+// and checks what it writes and how it exits.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ZibblyFilter : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zibbly-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs zibbly in `dir` with `input` on standard input; standard output
+    // goes to `outPath` (a file in `dir` unless given).
+    Outcome run(std::vector<std::string> args, std::string_view input = {}, fs::path outPath = {})
+    {
+        const fs::path inPath = dir / "stdin";
+        const fs::path errPath = dir / "stderr";
+        const bool captureOut = outPath.empty();
+        if (captureOut)
+            outPath = dir / "stdout";
+        writeFile(inPath, input);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+        args.insert(args.begin(), ZIBBLY_PATH);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        Outcome outcome;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << ZIBBLY_PATH;
+            return outcome;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (captureOut)
+            outcome.out = readFile(outPath);
+        outcome.err = readFile(errPath);
+        return outcome;
+    }
+
+    fs::path dir;
+};
+
+struct FilterCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string expected;
+};
+
+// Names the case in test listings in place of its bytes.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterOutput : public ZibblyFilter, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterOutput, ConvertsStandardInput)
+{
+    const Outcome outcome = run(GetParam().args, GetParam().input);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, GetParam().expected);
+    EXPECT_EQ(outcome.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterOutput, testing::Values(
+    FilterCase{"SeedZero", {"-z", "--seed", "0"}, "abcdefghijkl\n", "ABcDEfGHijKl\n"},
+    FilterCase{"SeedForEveryLine", {"--zibbly-case", "--seed=0"}, "abc\nabc\n", "ABc\nABc\n"},
+    FilterCase{"LargestSeed", {"-z", "--seed", "4294967295"}, "", ""},
+    FilterCase{"Leet", {"-l"}, "Hello World\nGOING\n", "H3ll0 W0rld\n601N6\n"},
+    FilterCase{"LeetBackwards", {"--leet", "--backwards"}, "Hello\n", "0ll3H\n"},
+    FilterCase{"CombinedShortOptions", {"-lb"}, "Hello world\n", "0ll3H dlr0w\n"},
+    FilterCase{"AllLineEndings", {"-l"}, "go\r\nego\rgi\nx", "60\n360\n61\nx\n"},
+    FilterCase{"CrlfOutput", {"-b", "--crlf"}, "ab\ncd", "ba\r\ndc\r\n"},
+    FilterCase{"NoOptionsNormalisesLineEnds", {}, "a\r\n\r\nb\r", "a\n\nb\n"},
+    FilterCase{"EmptyInput", {"-zlb"}, "", ""},
+    FilterCase{"NulKept", {"-b"}, std::string("a\0b\n", 4), std::string("b\0a\n", 4)},
+    FilterCase{"Utf8Words", {"-b"}, "caf\xC3\xA9 \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA!\n",
+               "\xC3\xA9" "fac !\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\n"},
+    FilterCase{"DashIsStandardInput", {"-l", "-"}, "go\n", "60\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZibblyFilter, ReadsFilesInOrderAndLinesLongerThanABlock)
+{
+    const std::string longLine(3 << 20, 'o'); // three read blocks, no line break
+    writeFile(dir / "a.txt", "ego\r\n");
+    writeFile(dir / "long.txt", longLine);
+    const Outcome outcome = run({"-l", "a.txt", "-", "long.txt"}, "gig");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "360\n616\n" + std::string(3 << 20, '0') + "\n");
+}
+
+struct UsageCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+// Names the case in test listings in place of its bytes.
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterUsage : public ZibblyFilter, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(FilterUsage, RefusesWithUsageAndExitTwo)
+{
+    const Outcome outcome = run(GetParam().args, "text\n");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("Usage: zibbly"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterUsage, testing::Values(
+    UsageCase{"UnknownShort", {"-x"}, "zibbly: unknown option: -x"},
+    UsageCase{"UnknownLong", {"--upside-down"}, "zibbly: unknown option: --upside-down"},
+    UsageCase{"SeedMissing", {"--seed"}, "zibbly: option needs a value: --seed"},
+    UsageCase{"SeedNotANumber", {"--seed", "abc"}, "invalid seed"},
+    UsageCase{"SeedNegative", {"--seed", "-1"}, "invalid seed"},
+    UsageCase{"SeedTooLarge", {"--seed", "4294967296"}, "invalid seed"},
+    UsageCase{"SeedWithSign", {"--seed", "+5"}, "invalid seed"},
+    UsageCase{"SeedEmpty", {"--seed="}, "invalid seed"},
+    UsageCase{"SeedTrailingText", {"--seed", "12x"}, "invalid seed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZibblyFilter, HelpAndVersionGoToStandardOutput)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: zibbly [OPTION]... [FILE]..."), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "zibbly 1.0\n");
+}
+
+TEST_F(ZibblyFilter, UnreadableFilesAreReportedAndTheOthersStillConverted)
+{
+    writeFile(dir / "good.txt", "go\n");
+    fs::create_directory(dir / "folder");
+    const Outcome outcome = run({"-l", "missing.txt", "good.txt", "folder"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "60\n");
+    EXPECT_EQ(outcome.err,
+              "zibbly: cannot open missing.txt: No such file or directory\n"
+              "zibbly: cannot open folder: Is a directory\n");
+}
+
+TEST_F(ZibblyFilter, WriteErrorIsReportedNeverSilent)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const Outcome outcome = run({"-l"}, "go\n", "/dev/full");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "zibbly: write error: No space left on device\n");
+}
+
+} // namespace

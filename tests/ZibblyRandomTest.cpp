@@ -1,0 +1,78 @@
+#include "ZibblyRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <vector>
+
+using quorbit::ZibblyRandom;
+
+TEST(ZibblyRandom, SeedZeroGivesTheKnownDrawsBelowThree)
+{
+    ZibblyRandom random;
+    random.seed(0);
+    std::vector<std::uint32_t> draws;
+    for (int i = 0; i < 12; ++i)
+        draws.push_back(random.draw(3));
+    EXPECT_EQ(draws, (std::vector<std::uint32_t>{0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1}));
+}
+
+TEST(ZibblyRandom, StepIsMultiplyAddModuloTwoToThe32)
+{
+    ZibblyRandom random;
+    random.seed(0xFFFFFFFFu);
+    random.draw(3);
+    // (2^32 - 1) * 134775813 + 1 mod 2^32 = 1 - 134775813 mod 2^32
+    EXPECT_EQ(random.state(), static_cast<std::uint32_t>(1u - 134775813u));
+}
+
+TEST(ZibblyRandom, DrawIsTheUpperHalfOfStateTimesBound)
+{
+    ZibblyRandom random;
+    random.seed(0x12345678u);
+    const std::uint32_t drawn = random.draw(1000);
+    EXPECT_EQ(drawn, (std::uint64_t{random.state()} * 1000) >> 32);
+    EXPECT_LT(drawn, 1000u);
+}
+
+TEST(ZibblyRandom, SeedsFromTheInjectedClock)
+{
+    std::uint32_t now = 86'399'999;
+    ZibblyRandom random([&now] { return now; });
+    random.seedFromClock();
+    EXPECT_EQ(random.state(), 86'399'999u);
+    now = 7;
+    random.seedFromClock();
+    EXPECT_EQ(random.state(), 7u);
+}
+
+TEST(ZibblyRandom, DefaultClockIsMillisecondsSinceUtcMidnight)
+{
+    const std::time_t before = std::time(nullptr);
+    const std::uint32_t ms = ZibblyRandom::millisecondsSinceUtcMidnight();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_LT(ms, 86'400'000u);
+    const auto secondsBefore = static_cast<std::uint32_t>(before % 86400);
+    const auto secondsAfter = static_cast<std::uint32_t>(after % 86400);
+    if (secondsAfter >= secondsBefore) { // not across midnight
+        EXPECT_GE(ms / 1000, secondsBefore);
+        EXPECT_LE(ms / 1000, secondsAfter);
+    }
+}
+
+TEST(ZibblyRandom, FourAtOnceEqualsOneAtATime)
+{
+    for (const std::uint32_t seed : {0u, 1u, 86'399'999u, 0xFFFFFFFFu}) {
+        ZibblyRandom single;
+        ZibblyRandom batched;
+        single.seed(seed);
+        batched.seed(seed);
+        for (int round = 0; round < 3; ++round) {
+            std::uint32_t draws[4];
+            batched.drawFour(3, draws);
+            for (const std::uint32_t draw : draws)
+                EXPECT_EQ(draw, single.draw(3)) << "seed " << seed;
+            EXPECT_EQ(batched.state(), single.state());
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// The first input byte picks the options and the seed, the rest is the line.
+// Invariants:
+// - no crash and no sanitizer report, whatever the bytes;
+// - without Backwards the line keeps its length and its number of
+//   characters, and every byte outside ASCII is kept;
+// - Backwards keeps every byte but the line's last space;
+// - Backwards twice gives the line back when it does not end in a space
+//   and reversing its words keeps their user-perceived characters;
+// - valid UTF-8 in, valid UTF-8 out.
+
+#include "LineTransformer.h"
+#include "Utf8.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace utf8 = quorbit::utf8;
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    while (!text.empty()) {
+        text.remove_prefix(std::max<std::size_t>(1, utf8::sequenceLength(text)));
+        ++count;
+    }
+    return count;
+}
+
+std::vector<std::string_view> clusters(std::string_view word)
+{
+    std::vector<std::size_t> ends;
+    utf8::appendClusterEnds(word, ends);
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        parts.push_back(word.substr(start, end - start));
+        start = end;
+    }
+    return parts;
+}
+
+// Clusters can merge across a new neighbour (a lone combining mark, an odd
+// run of flag letters), and then a second reversal cannot undo the first.
+bool reversalKeepsClusters(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        auto parts = clusters(line.substr(start, end - start));
+        std::reverse(parts.begin(), parts.end());
+        std::string reversed;
+        for (const auto part : parts)
+            reversed += part;
+        if (clusters(reversed) != parts)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string sortedBytes(std::string_view text)
+{
+    std::string bytes(text);
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint8_t control = data[0];
+    const std::string_view line(reinterpret_cast<const char*>(data + 1), size - 1);
+    const quorbit::ConvertOptions options{(control & 1) != 0, (control & 2) != 0, (control & 4) != 0};
+    const std::uint32_t seed = control >> 3;
+
+    quorbit::ZibblyRandom random([seed] { return seed; });
+    quorbit::LineTransformer transformer(random);
+    const std::string result = transformer.processLine(line, options);
+
+    if (utf8::isValid(line))
+        check(utf8::isValid(result));
+
+    if (!options.backwards) {
+        check(result.size() == line.size());
+        check(characterCount(result) == characterCount(line));
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (static_cast<unsigned char>(line[i]) >= 0x80)
+                check(result[i] == line[i]);
+        }
+        return 0;
+    }
+
+    const quorbit::ConvertOptions backwardsOnly{false, false, true};
+    const std::string reversed = transformer.processLine(line, backwardsOnly);
+    const bool endsInSpace = !line.empty() && line.back() == ' ';
+    check(sortedBytes(reversed) == sortedBytes(endsInSpace ? line.substr(0, line.size() - 1) : line));
+    if (!endsInSpace && reversalKeepsClusters(line))
+        check(transformer.processLine(reversed, backwardsOnly) == line);
+    return 0;
+}

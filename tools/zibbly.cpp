@@ -1,0 +1,246 @@
+// zibbly: the window's conversion as a filter for scripts and pipes.
+// Reads text files (or standard input), converts every line with the same
+// core as the window, and writes the lines to standard output.
+
+#include "LineSplitter.h"
+#include "OutputBuffer.h"
+
+#include "LineTransformer.h"
+#include "ZibblyRandom.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <getopt.h>
+#include <new>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+constexpr std::size_t ReadBlockSize = 1 << 20;
+constexpr const char* StandardInputName = "-";
+constexpr const char* Version = "1.0";
+
+enum LongOnlyOption { SeedOption = 256, CrlfOption, VersionOption };
+
+struct Settings
+{
+    quorbit::ConvertOptions options;
+    std::optional<std::uint32_t> seed;
+    bool crlf = false;
+    std::vector<std::string> files;
+};
+
+void printUsage(std::FILE* stream)
+{
+    std::fputs(
+        "Usage: zibbly [OPTION]... [FILE]...\n"
+        "Convert each line of the FILEs (or standard input) to goofy text.\n"
+        "With no FILE, or when FILE is -, read standard input.\n"
+        "\n"
+        "  -z, --zibbly-case   random letter case (one letter in three upper case)\n"
+        "  -l, --leet          replace E, O, G and I by 3, 0, 6 and 1\n"
+        "  -b, --backwards     reverse every word\n"
+        "      --seed N        seed every line with N (0 to 4294967295) in place\n"
+        "                      of the clock, for reproducible output\n"
+        "      --crlf          end output lines with CR LF instead of LF\n"
+        "  -h, --help          show this help and exit\n"
+        "      --version       show the version and exit\n"
+        "\n"
+        "Input lines end at CR LF, CR or LF. Text is UTF-8; other bytes pass\n"
+        "through unchanged. Exit status: 0 on success, 1 if a file could not be\n"
+        "read or the output not written, 2 on a usage error.\n",
+        stream);
+}
+
+int usageError(const char* message, const char* argument)
+{
+    std::fprintf(stderr, "zibbly: %s%s\n", message, argument);
+    printUsage(stderr);
+    return ExitUsage;
+}
+
+std::optional<std::uint32_t> parseSeed(const char* text)
+{
+    const char* end = text + std::strlen(text);
+    std::uint32_t value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (text == end || *text < '0' || *text > '9' || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// Returns the exit status to leave with, or nothing to go on.
+std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
+{
+    static const option LongOptions[] = {
+        {"zibbly-case", no_argument, nullptr, 'z'},
+        {"leet", no_argument, nullptr, 'l'},
+        {"backwards", no_argument, nullptr, 'b'},
+        {"seed", required_argument, nullptr, SeedOption},
+        {"crlf", no_argument, nullptr, CrlfOption},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, VersionOption},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0; // we word the messages ourselves
+    int option = 0;
+    while ((option = getopt_long(argc, argv, ":zlbh", LongOptions, nullptr)) != -1) {
+        switch (option) {
+        case 'z': settings.options.zibblyCase = true; break;
+        case 'l': settings.options.leetText = true; break;
+        case 'b': settings.options.backwards = true; break;
+        case CrlfOption: settings.crlf = true; break;
+        case SeedOption:
+            settings.seed = parseSeed(optarg);
+            if (!settings.seed)
+                return usageError("invalid seed (expected 0 to 4294967295): ", optarg);
+            break;
+        case 'h': printUsage(stdout); return ExitOk;
+        case VersionOption: std::printf("zibbly %s\n", Version); return ExitOk;
+        case ':': return usageError("option needs a value: ", argv[optind - 1]);
+        default: return usageError("unknown option: ", argv[optind - 1]);
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        settings.files.emplace_back(argv[i]);
+    if (settings.files.empty())
+        settings.files.emplace_back(StandardInputName);
+    return std::nullopt;
+}
+
+class Filter
+{
+public:
+    Filter(const Settings& settings, quorbit::ZibblyRandom& random)
+        : m_settings(settings)
+        , m_transformer(random)
+        , m_output(STDOUT_FILENO)
+        , m_lineEnd(settings.crlf ? "\r\n" : "\n")
+        , m_block(ReadBlockSize, '\0')
+    {
+    }
+
+    // False when the output failed: nothing more can be written then.
+    bool convertFile(const std::string& name, bool& readFailed)
+    {
+        const bool isStandardInput = name == StandardInputName;
+        const int fd = isStandardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            reportFileError("cannot open", name, errno);
+            readFailed = true;
+            return true;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+            reportFileError("cannot open", name, EISDIR);
+            readFailed = true;
+            closeFile(fd, isStandardInput);
+            return true;
+        }
+        const bool written = convertStream(fd, name, readFailed);
+        closeFile(fd, isStandardInput);
+        return written;
+    }
+
+    bool finish() { return writeOk(m_output.flush()); }
+
+private:
+    bool convertStream(int fd, const std::string& name, bool& readFailed)
+    {
+        LineSplitter splitter;
+        bool writeFailed = false;
+        auto onLine = [&](std::string_view line) {
+            m_transformer.appendProcessedLine(line, m_settings.options, m_output.text());
+            m_output.text().append(m_lineEnd);
+        };
+        for (;;) {
+            const ssize_t count = ::read(fd, m_block.data(), m_block.size());
+            if (count == 0)
+                break;
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                reportFileError("cannot read", name, errno);
+                readFailed = true;
+                break;
+            }
+            splitter.feed(std::string_view(m_block.data(), static_cast<std::size_t>(count)), onLine);
+            if (!writeOk(m_output.flushIfFull())) {
+                writeFailed = true;
+                break;
+            }
+        }
+        if (writeFailed)
+            return false;
+        // Whatever was read before a read error is still converted.
+        splitter.finish(onLine);
+        return writeOk(m_output.flushIfFull());
+    }
+
+    bool writeOk(bool ok)
+    {
+        if (!ok)
+            std::fprintf(stderr, "zibbly: write error: %s\n", std::strerror(m_output.errorNumber()));
+        return ok;
+    }
+
+    static void reportFileError(const char* what, const std::string& name, int errorNumber)
+    {
+        std::fprintf(stderr, "zibbly: %s %s: %s\n", what, name.c_str(), std::strerror(errorNumber));
+    }
+
+    static void closeFile(int fd, bool isStandardInput)
+    {
+        if (!isStandardInput)
+            ::close(fd);
+    }
+
+    const Settings& m_settings;
+    quorbit::LineTransformer m_transformer;
+    OutputBuffer m_output;
+    std::string_view m_lineEnd;
+    std::string m_block;
+};
+
+int run(const Settings& settings)
+{
+    const std::uint32_t seed = settings.seed.value_or(0);
+    quorbit::ZibblyRandom random = settings.seed
+        ? quorbit::ZibblyRandom([seed] { return seed; })
+        : quorbit::ZibblyRandom();
+    Filter filter(settings, random);
+    bool readFailed = false;
+    for (const std::string& name : settings.files) {
+        if (!filter.convertFile(name, readFailed))
+            return ExitFailure;
+    }
+    if (!filter.finish())
+        return ExitFailure;
+    return readFailed ? ExitFailure : ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    if (const auto exitStatus = parseArguments(argc, argv, settings))
+        return *exitStatus;
+    try {
+        return run(settings);
+    } catch (const std::bad_alloc&) {
+        std::fputs("zibbly: out of memory\n", stderr);
+        return ExitFailure;
+    }
+}
