@@ -6,7 +6,7 @@ SANITIZE_DIR := build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build build-sanitize test run bench clean
+.PHONY: all deps build build-sanitize test run bench screenshot pictures clean
 
 all: build
 
@@ -28,12 +28,22 @@ test: build build-sanitize
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 run: build
-	printf 'Hello World, this is Quorbit!\nGoing backwards is good fun.\n' \
-		| $(BUILD_DIR)/bin/zibbly --zibbly-case --leet --backwards
+	$(BUILD_DIR)/bin/quorbit
 
 bench: build
 	$(BUILD_DIR)/bin/convert_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./bench/filter_bench.sh $(BUILD_DIR)/bin/zibbly
+
+# The README's picture of the window.
+screenshot: build
+	cmake --build $(BUILD_DIR) --target screenshot -j$(JOBS)
+	mkdir -p docs
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/screenshot docs/screenshot.png
+
+# Redraws the background, help picture and icon in resources/.
+pictures: build
+	cmake --build $(BUILD_DIR) --target make_pictures -j$(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/make_pictures resources
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

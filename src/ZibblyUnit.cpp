@@ -1,0 +1,157 @@
+#include "ZibblyUnit.h"
+
+#include "flat/TFlatHint.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBlock>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ProgressStep = 5; // the gauge shows multiples of 5 percent
+constexpr qint64 FullPercent = 100;
+const QColor RunningTextColor(Qt::black); // invisible on the black pane
+const QColor DoneTextColor(Qt::blue);
+
+QFont controlFont()
+{
+    QFont font(QStringLiteral("Verdana"), 8);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setupUi(this);
+    setFixedSize(size());
+    createHint();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createHint()
+{
+    FlatHint1 = new TFlatHint(this);
+    FlatHint1->setObjectName(QStringLiteral("FlatHint1"));
+    FlatHint1->setColorBackground(Qt::black);
+    FlatHint1->setColorBorder(Qt::blue);
+    FlatHint1->setFont(controlFont(), Qt::blue);
+}
+
+void TForm1::showCentredOnDesktop()
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QSize window = frameGeometry().size();
+    move(std::max(0, (desktop.width() - window.width()) / 2),
+         std::max(0, (desktop.height() - window.height()) / 2));
+    show();
+    activateWindow();
+    SourceMemo->setFocus();
+}
+
+void TForm1::FormCreate()
+{
+}
+
+QString TForm1::ProcessLine(const QString& line)
+{
+    const quorbit::ConvertOptions options {ZibblyCase->isChecked(), LeetText->isChecked(),
+                                           BackwardsText->isChecked()};
+    return QString::fromStdString(m_transformer.processLine(line.toStdString(), options));
+}
+
+void TForm1::FlatSpeedButton1Click()
+{
+    const int caretLine = SourceMemo->caretLine();
+    SourceMemo->repaint();
+    ResultMemo->clearLines();
+    ResultMemo->setFontColor(RunningTextColor);
+    FlatGauge1->setPosition(0);
+    int lastShown = 0;
+
+    // The output is invisible while it grows, so it is collected here and
+    // handed to the pane once: far faster than a line at a time.
+    QString output;
+    const int count = SourceMemo->lineCount();
+    try {
+        QTextBlock block = SourceMemo->document()->begin();
+        for (int k = 1; k <= count; ++k, block = block.next()) {
+            output += ProcessLine(block.text());
+            output += u'\n';
+            const int progress = static_cast<int>(k * FullPercent / count);
+            if (progress % ProgressStep == 0 && progress != lastShown) {
+                FlatGauge1->setPosition(progress); // repaints at once
+                lastShown = FlatGauge1->position();
+            }
+        }
+    } catch (...) {
+        ResultMemo->setPlainText(output); // the lines converted so far stay
+        throw;
+    }
+    ResultMemo->setPlainText(output);
+    FlatGauge1->setPosition(0);
+    ResultMemo->setFontColor(DoneTextColor);
+    SetMemoLine(ResultMemo, caretLine);
+}
+
+void TForm1::SetMemoLine(TFlatMemo* memo, int line)
+{
+    // The output line that is the conversion of the input line holding the
+    // caret, with its line break, the caret at its start so that the line
+    // itself is what scrolls into view.
+    QTextCursor cursor(memo->document());
+    if (line >= 0 && line < memo->lineCount()) {
+        const QTextBlock block = memo->document()->findBlockByNumber(line);
+        const QTextBlock next = block.next();
+        cursor.setPosition(next.isValid() ? next.position() : block.position() + block.length() - 1);
+        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+}
+
+void TForm1::FlatSpeedButton2Click()
+{
+}
+
+void TForm1::FlatSpeedButton3Click()
+{
+}
+
+void TForm1::Image2Click()
+{
+}
+
+void TForm1::FlatSpeedButton4Click()
+{
+}
+
+void TForm1::FlatSpeedButton5Click()
+{
+}
+
+void TForm1::SourceMemoChange()
+{
+}
+
+void TForm1::ZibblyCaseClick()
+{
+}
+
+void TForm1::SourceMemoKeyUp(QKeyEvent*)
+{
+}
+
+void TForm1::SourceMemoKeyDown(QKeyEvent*)
+{
+}

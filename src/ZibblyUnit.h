@@ -1,0 +1,60 @@
+#pragma once
+
+// Quorbit's main window. The form description (resources/ZibblyUnit.ui)
+// places every control and binds its events to the handlers below by name.
+// The text conversion itself lives in src/convert (no Qt); our stand-ins
+// for the flat-look controls in src/flat; the platform services they rest
+// on (application object, pictures) in src/platform.
+
+#include "ui_ZibblyUnit.h"
+
+#include "LineTransformer.h"
+#include "ZibblyRandom.h"
+
+#include <QWidget>
+
+class TFlatHint;
+class TFlatMemo;
+
+class TForm1 : public QWidget, public Ui::TForm1
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Shows the window centred on the whole desktop, input pane focused.
+    void showCentredOnDesktop();
+
+    // Selects the line of `memo` with the given index, with its line break,
+    // and scrolls it into view; past the last line, puts the caret at the
+    // end with nothing selected.
+    void SetMemoLine(TFlatMemo* memo, int line);
+    // One input line converted under the ticked options.
+    QString ProcessLine(const QString& line);
+
+    // The generator ZibblyCase draws from; its clock can be replaced.
+    quorbit::ZibblyRandom& randomGenerator() { return m_random; }
+
+    TFlatHint* FlatHint1;
+
+public slots:
+    void FormCreate();
+    void FlatSpeedButton1Click();
+    void FlatSpeedButton2Click();
+    void FlatSpeedButton3Click();
+    void Image2Click();
+    void FlatSpeedButton4Click();
+    void FlatSpeedButton5Click();
+    void SourceMemoChange();
+    void ZibblyCaseClick();
+    void SourceMemoKeyUp(QKeyEvent* event);
+    void SourceMemoKeyDown(QKeyEvent* event);
+
+private:
+    void createHint();
+
+    quorbit::ZibblyRandom m_random;
+    quorbit::LineTransformer m_transformer {m_random};
+};

@@ -1,0 +1,187 @@
+#include "TFlatMemo.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTextBlock>
+
+namespace {
+const QColor DefaultFlat(0xD4, 0xD0, 0xC8);
+const QColor DefaultFocused(Qt::white);
+const QColor DefaultBorder(0x00, 0x00, 0x80);
+} // namespace
+
+TFlatMemo::TFlatMemo(QWidget* parent)
+    : QPlainTextEdit(parent)
+    , m_colorFlat(DefaultFlat)
+    , m_colorFocused(DefaultFocused)
+    , m_colorBorder(DefaultBorder)
+    , m_scrollCorner(new QWidget(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setContentsMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true);
+    m_scrollCorner->setAutoFillBackground(true);
+    setCornerWidget(m_scrollCorner);
+    updateColors();
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (!m_clearing && (removed != 0 || added != 0))
+            emit changed();
+    });
+}
+
+void TFlatMemo::clearLines()
+{
+    m_clearing = true;
+    clear();
+    m_clearing = false;
+}
+
+void TFlatMemo::setColorFlat(const QColor& color)
+{
+    if (m_colorFlat == color)
+        return;
+    m_colorFlat = color;
+    updateColors();
+}
+
+void TFlatMemo::setColorFocused(const QColor& color)
+{
+    if (m_colorFocused == color)
+        return;
+    m_colorFocused = color;
+    updateColors();
+}
+
+void TFlatMemo::setColorBorder(const QColor& color)
+{
+    if (m_colorBorder == color)
+        return;
+    m_colorBorder = color;
+    update();
+}
+
+QColor TFlatMemo::backgroundColor() const
+{
+    if (hasFocus())
+        return m_colorFocused;
+    const bool paneHasFocus = qobject_cast<TFlatMemo*>(QApplication::focusWidget()) != nullptr;
+    if (underMouse() && isActiveWindow() && !paneHasFocus)
+        return m_colorFocused;
+    return m_colorFlat;
+}
+
+QColor TFlatMemo::fontColor() const
+{
+    return palette().color(QPalette::Active, QPalette::Text);
+}
+
+void TFlatMemo::setFontColor(const QColor& color)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Text, color);
+    setPalette(colors);
+    updateColors();
+}
+
+int TFlatMemo::lineCount() const
+{
+    const QTextDocument* text = document();
+    const int blocks = text->blockCount();
+    return text->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+QString TFlatMemo::line(int index) const
+{
+    return document()->findBlockByNumber(index).text();
+}
+
+int TFlatMemo::caretLine() const
+{
+    return document()->findBlock(textCursor().selectionStart()).blockNumber();
+}
+
+bool TFlatMemo::event(QEvent* event)
+{
+    const bool handled = QPlainTextEdit::event(event);
+    if (event->type() == QEvent::Paint)
+        paintFrame();
+    else if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)
+        updateColors();
+    return handled;
+}
+
+void TFlatMemo::paintFrame()
+{
+    QPainter painter(this);
+    const QRect outer = rect();
+    const QColor background = backgroundColor();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    const QRect content = outer.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+    painter.drawRect(QRect(inner.left(), inner.top(), inner.width(), content.top() - inner.top()));
+    painter.drawRect(QRect(inner.left(), content.bottom() + 1, inner.width(), inner.bottom() - content.bottom()));
+    painter.drawRect(QRect(inner.left(), content.top(), content.left() - inner.left(), content.height()));
+    painter.drawRect(QRect(content.right() + 1, content.top(), inner.right() - content.right(), content.height()));
+    painter.setPen(m_colorBorder);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+}
+
+void TFlatMemo::updateColors()
+{
+    const QColor background = backgroundColor();
+    QPalette colors = palette();
+    const QColor text = colors.color(QPalette::Active, QPalette::Text);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Base, background);
+        colors.setColor(group, QPalette::Window, background);
+        colors.setColor(group, QPalette::Text, text);
+    }
+    // Without the focus the selection is drawn like the rest of the text.
+    colors.setColor(QPalette::Inactive, QPalette::Highlight, background);
+    colors.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    if (colors != palette()) // setting it comes back here once, then it is equal
+        setPalette(colors);
+    m_scrollCorner->setPalette(colors);
+    update();
+}
+
+void TFlatMemo::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    updateColors();
+}
+
+void TFlatMemo::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    updateColors();
+}
+
+void TFlatMemo::enterEvent(QEnterEvent* event)
+{
+    QPlainTextEdit::enterEvent(event);
+    updateColors();
+}
+
+void TFlatMemo::leaveEvent(QEvent* event)
+{
+    QPlainTextEdit::leaveEvent(event);
+    updateColors();
+}
+
+void TFlatMemo::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(event);
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TFlatMemo::keyReleaseEvent(QKeyEvent* event)
+{
+    emit keyUp(event);
+    QPlainTextEdit::keyReleaseEvent(event);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QPlainTextEdit>
+
+// A text pane with a flat three-pixel frame: the outer pixel in
+// ColorBorder, the inner two, the text area and the scroll-bar corner in
+// the current background colour (ColorFocused while it has the focus, or
+// while the pointer is over it in the active window and no pane has the
+// focus; ColorFlat otherwise). No wrapping, Tab moves the focus on, and the
+// selection shows only while the pane has the focus.
+//
+// Its text is also a list of lines: an empty last line (after a final line
+// break) is not counted, so an empty pane has no lines.
+class TFlatMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor ColorFlat READ colorFlat WRITE setColorFlat)
+    Q_PROPERTY(QColor ColorFocused READ colorFocused WRITE setColorFocused)
+    Q_PROPERTY(QColor ColorBorder READ colorBorder WRITE setColorBorder)
+
+public:
+    static constexpr int FrameWidth = 3;
+
+    explicit TFlatMemo(QWidget* parent = nullptr);
+
+    QColor colorFlat() const { return m_colorFlat; }
+    void setColorFlat(const QColor& color);
+    QColor colorFocused() const { return m_colorFocused; }
+    void setColorFocused(const QColor& color);
+    QColor colorBorder() const { return m_colorBorder; }
+    void setColorBorder(const QColor& color);
+
+    QColor backgroundColor() const;
+
+    // The colour of the text, whatever the window's state.
+    QColor fontColor() const;
+    void setFontColor(const QColor& color);
+
+    // Empties the pane without raising changed(), as the program's own
+    // clearing is no edit of the user's.
+    void clearLines();
+
+    int lineCount() const;
+    QString line(int index) const;
+    // The line of the caret, or of the selection start when text is selected.
+    int caretLine() const;
+
+signals:
+    // Every change of the text except clearLines(): typing, cut, paste,
+    // undo, from the keyboard, the context menu or the program.
+    void changed();
+    void keyDown(QKeyEvent* event);
+    void keyUp(QKeyEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void updateColors();
+    void paintFrame();
+
+    QColor m_colorFlat;
+    QColor m_colorFocused;
+    QColor m_colorBorder;
+    QWidget* m_scrollCorner;
+    bool m_clearing = false;
+};

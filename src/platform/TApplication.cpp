@@ -1,0 +1,64 @@
+#include "TApplication.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace {
+constexpr QChar FullStop = u'.';
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , m_errorReporter(&TApplication::showErrorBox)
+{
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    // Qt cannot unwind an exception through its event loop, so every one
+    // that leaves a handler ends here, in front of the user.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        reportError(QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        reportError(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+QString TApplication::applicationTitle(const QString& programFilePath)
+{
+    const QString fileName = QFileInfo(programFilePath).fileName();
+    const QString name = fileName.left(fileName.indexOf(FullStop));
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString TApplication::errorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > FullStop)
+        return message + FullStop;
+    return message;
+}
+
+void TApplication::setErrorReporter(ErrorReporter reporter)
+{
+    m_errorReporter = std::move(reporter);
+}
+
+void TApplication::reportError(const QString& message) const
+{
+    m_errorReporter(applicationTitle(applicationFilePath()), errorBoxText(message));
+}
+
+void TApplication::showErrorBox(const QString& title, const QString& text)
+{
+    QMessageBox::critical(QApplication::activeWindow(), title, text);
+}
