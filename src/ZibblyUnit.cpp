@@ -48,6 +48,8 @@ void TForm1::createHint()
 
 void TForm1::showCentredOnDesktop()
 {
+    // Before the first showing the frame is not known: the client size
+    // stands for the window's.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QSize window = frameGeometry().size();
     move(std::max(0, (desktop.width() - window.width()) / 2),

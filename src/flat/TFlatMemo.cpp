@@ -17,8 +17,10 @@ TFlatMemo::TFlatMemo(QWidget* parent)
     , m_colorBorder(DefaultBorder)
     , m_scrollCorner(new QWidget(this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setContentsMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
+    // A plain frame of the right width makes the scroll area keep its
+    // children inside it; paintFrame() then draws the frame's colours.
+    setFrameStyle(QFrame::Panel | QFrame::Plain);
+    setLineWidth(FrameWidth);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -27,7 +29,11 @@ TFlatMemo::TFlatMemo(QWidget* parent)
     setCornerWidget(m_scrollCorner);
     updateColors();
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (!m_clearing && (removed != 0 || added != 0))
+        if (m_clearing || (removed == 0 && added == 0))
+            return;
+        if (m_editDepth > 0)
+            m_changePending = true;
+        else
             emit changed();
     });
 }
@@ -103,9 +109,35 @@ int TFlatMemo::caretLine() const
     return document()->findBlock(textCursor().selectionStart()).blockNumber();
 }
 
+template <typename Handler>
+bool TFlatMemo::asOneEdit(Handler handle)
+{
+    struct Depth
+    {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    bool handled = false;
+    {
+        const Depth inside(m_editDepth);
+        handled = handle();
+    }
+    if (m_editDepth == 0 && m_changePending) {
+        m_changePending = false;
+        emit changed();
+    }
+    return handled;
+}
+
+bool TFlatMemo::viewportEvent(QEvent* event)
+{
+    return asOneEdit([&] { return QPlainTextEdit::viewportEvent(event); });
+}
+
 bool TFlatMemo::event(QEvent* event)
 {
-    const bool handled = QPlainTextEdit::event(event);
+    const bool handled = asOneEdit([&] { return QPlainTextEdit::event(event); });
     if (event->type() == QEvent::Paint)
         paintFrame();
     else if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)

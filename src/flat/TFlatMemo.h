@@ -47,14 +47,17 @@ public:
     int caretLine() const;
 
 signals:
-    // Every change of the text except clearLines(): typing, cut, paste,
-    // undo, from the keyboard, the context menu or the program.
+    // Once for every change of the text by the user or the program (typing,
+    // Enter, cut, paste, undo, from the keyboard or the context menu),
+    // never for clearLines(). One key press is one change, however many
+    // steps the text takes to make it.
     void changed();
     void keyDown(QKeyEvent* event);
     void keyUp(QKeyEvent* event);
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -63,6 +66,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Runs one piece of event handling; the text changes it makes raise
+    // changed() once, when it is done.
+    template <typename Handler>
+    bool asOneEdit(Handler handle);
     void updateColors();
     void paintFrame();
 
@@ -71,4 +78,6 @@ private:
     QColor m_colorBorder;
     QWidget* m_scrollCorner;
     bool m_clearing = false;
+    int m_editDepth = 0;
+    bool m_changePending = false;
 };

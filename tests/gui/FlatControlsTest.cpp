@@ -1,0 +1,312 @@
+// Our flat controls on their own: the button's states and click rules, the
+// gauge's blocks, the pane's frame, and the tooltip's timing and placement.
+
+#include "flat/TFlatHint.h"
+#include "flat/TFlatMemo.h"
+#include "flat/TFlatProgressBar.h"
+#include "flat/TFlatSpeedButton.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QColor SteelBlue(0x33, 0x66, 0x99);
+
+QColor pixelAt(QWidget& widget, QPoint point)
+{
+    return widget.grab().toImage().pixelColor(point);
+}
+
+} // namespace
+
+class FlatControlsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buttonClickRules_data();
+    void buttonClickRules();
+    void buttonEdgesShowItsState();
+    void buttonHotOnlyInTheActiveWindow();
+    void gaugeBlocks_data();
+    void gaugeBlocks();
+    void gaugeStoresPositionUnclamped();
+    void memoFrame();
+    void memoLines_data();
+    void memoLines();
+    void memoChangedOnlyForEdits();
+    void hintTiming();
+    void hintPlacement_data();
+    void hintPlacement();
+    void hintWrapsAtWordsWithin178Pixels();
+};
+
+void FlatControlsTest::buttonClickRules_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QList<QPoint>>("moves"); // while held
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("press and release") << Qt::LeftButton << QList<QPoint>{} << QPoint(10, 10) << 1;
+    QTest::newRow("release away") << Qt::LeftButton << QList<QPoint>{{200, 10}} << QPoint(200, 10) << 0;
+    QTest::newRow("away and back") << Qt::LeftButton << QList<QPoint>{{200, 10}, {12, 12}} << QPoint(12, 12) << 1;
+    QTest::newRow("right button") << Qt::RightButton << QList<QPoint>{} << QPoint(10, 10) << 0;
+    QTest::newRow("middle button") << Qt::MiddleButton << QList<QPoint>{} << QPoint(10, 10) << 0;
+}
+
+void FlatControlsTest::buttonClickRules()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(QPoint, release);
+    QFETCH(int, clicks);
+    QWidget window;
+    window.resize(300, 100);
+    TFlatSpeedButton flat(&window);
+    flat.setGeometry(0, 0, 129, 25);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicked(&flat, &QAbstractButton::clicked);
+    QTest::mousePress(&flat, button, {}, QPoint(10, 10));
+    for (const QPoint& point : moves)
+        QTest::mouseMove(&flat, point);
+    QTest::mouseRelease(&flat, button, {}, release);
+    QCOMPARE(clicked.size(), clicks);
+}
+
+void FlatControlsTest::buttonEdgesShowItsState()
+{
+    QWidget window;
+    window.resize(200, 60);
+    TFlatSpeedButton flat(&window);
+    flat.setGeometry(10, 10, 129, 25);
+    flat.setColor(Qt::black);
+    flat.setColorFocused(Qt::black);
+    flat.setColorDown(Qt::black);
+    flat.setColorBorder(Qt::blue);
+    flat.setColorHighLight(Qt::blue);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint topLeft(0, 0);
+    const QPoint bottomRight(128, 24);
+    const QPoint face(64, 2);
+
+    QCOMPARE(flat.state(), TFlatSpeedButton::State::Idle);
+    QCOMPARE(pixelAt(flat, topLeft), QColor(Qt::blue));
+    QCOMPARE(pixelAt(flat, bottomRight), QColor(Qt::blue));
+    QCOMPARE(pixelAt(flat, face), QColor(Qt::black));
+
+    flat.setDown(true);
+    QCOMPARE(flat.state(), TFlatSpeedButton::State::Pressed);
+    QCOMPARE(pixelAt(flat, QPoint(5, 0)), QColor(Qt::black)); // top edge in ColorShadow
+    QCOMPARE(pixelAt(flat, bottomRight), QColor(Qt::blue));
+}
+
+void FlatControlsTest::buttonHotOnlyInTheActiveWindow()
+{
+    QWidget window;
+    window.resize(200, 60);
+    TFlatSpeedButton flat(&window);
+    flat.setGeometry(10, 10, 129, 25);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    flat.setAttribute(Qt::WA_UnderMouse, true);
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QSKIP("this platform does not activate windows");
+    QCOMPARE(flat.state(), TFlatSpeedButton::State::Hot);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(flat.state(), TFlatSpeedButton::State::Idle);
+}
+
+void FlatControlsTest::gaugeBlocks_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("litBlocks");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("50") << 50 << 18;
+    QTest::newRow("100") << 100 << 36;
+    QTest::newRow("above 100") << 150 << 36;
+    QTest::newRow("below 0") << -5 << 0;
+}
+
+void FlatControlsTest::gaugeBlocks()
+{
+    QFETCH(int, position);
+    QFETCH(int, litBlocks);
+    TFlatProgressBar gauge;
+    gauge.setOrientation(TFlatProgressBar::pbVertical);
+    gauge.setColor(Qt::black);
+    gauge.setColorBorder(SteelBlue);
+    gauge.resize(16, 327);
+    gauge.setPosition(position);
+    QCOMPARE(gauge.blockCount(), 36);
+    QCOMPARE(gauge.litBlockCount(), litBlocks);
+
+    // Down the middle column: count 8-pixel runs of steel blue from the
+    // bottom, each with a black pixel above it.
+    const QImage image = gauge.grab().toImage();
+    QCOMPARE(image.pixelColor(0, 100), SteelBlue);   // outline
+    QCOMPARE(image.pixelColor(2, 326), SteelBlue);   // outline
+    QCOMPARE(image.pixelColor(8, 325), QColor(Qt::black));
+    int lit = 0;
+    for (int block = 0; block < 36; ++block) {
+        const int bottom = 324 - block * 9;
+        const bool on = image.pixelColor(8, bottom) == SteelBlue;
+        if (!on)
+            break;
+        for (int y = bottom - 7; y <= bottom; ++y)
+            QCOMPARE(image.pixelColor(2, y), SteelBlue);
+        QCOMPARE(image.pixelColor(1, bottom), QColor(Qt::black));  // 2 pixels in from the outline
+        QCOMPARE(image.pixelColor(8, bottom - 8), QColor(Qt::black)); // the gap
+        ++lit;
+    }
+    QCOMPARE(lit, litBlocks);
+}
+
+void FlatControlsTest::gaugeStoresPositionUnclamped()
+{
+    TFlatProgressBar gauge;
+    gauge.setPosition(250);
+    QCOMPARE(gauge.position(), 250);
+    gauge.setPosition(-3);
+    QCOMPARE(gauge.position(), -3);
+}
+
+void FlatControlsTest::memoFrame()
+{
+    QWidget window;
+    window.resize(400, 200);
+    TFlatMemo memo(&window);
+    memo.setGeometry(0, 0, 345, 137);
+    memo.setColorFlat(Qt::black);
+    memo.setColorFocused(Qt::black);
+    memo.setColorBorder(Qt::blue);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grab(memo.geometry()).toImage();
+    for (const QPoint outer : {QPoint(0, 50), QPoint(344, 50), QPoint(100, 0), QPoint(100, 136)})
+        QCOMPARE(image.pixelColor(outer), QColor(Qt::blue));
+    for (const QPoint inner : {QPoint(1, 50), QPoint(2, 50), QPoint(100, 1), QPoint(100, 2), QPoint(100, 135)})
+        QCOMPARE(image.pixelColor(inner), QColor(Qt::black));
+    const QWidget* corner = memo.cornerWidget();
+    QVERIFY(corner && corner->isVisible());
+    QCOMPARE(corner->palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+void FlatControlsTest::memoLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("one") << "a" << QStringList{"a"};
+    QTest::newRow("final break not a line") << "a\n" << QStringList{"a"};
+    QTest::newRow("empty lines count") << "a\n\nb\n\n" << QStringList{"a", "", "b", ""};
+}
+
+void FlatControlsTest::memoLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    TFlatMemo memo;
+    memo.setPlainText(text);
+    QCOMPARE(memo.lineCount(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(memo.line(i), lines[i]);
+}
+
+void FlatControlsTest::memoChangedOnlyForEdits()
+{
+    TFlatMemo memo;
+    memo.show();
+    QSignalSpy changed(&memo, &TFlatMemo::changed);
+    QTest::keyClicks(&memo, QStringLiteral("ab"));
+    QCOMPARE(changed.size(), 2);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QCOMPARE(changed.size(), 3);
+    memo.clearLines();
+    QCOMPARE(changed.size(), 3);
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QCOMPARE(changed.size(), 4); // still connected after clearing
+}
+
+void FlatControlsTest::hintTiming()
+{
+    QWidget window;
+    window.resize(300, 100);
+    QWidget first(&window);
+    first.setGeometry(0, 0, 100, 100);
+    first.setToolTip(QStringLiteral("Input text"));
+    QWidget second(&window);
+    second.setGeometry(150, 0, 100, 100);
+    second.setToolTip(QStringLiteral("Output text"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TFlatHint hint;
+
+    QTest::mouseMove(&first, QPoint(50, 50));
+    QCOMPARE(hint.hintControl(), &first);
+    QCOMPARE(hint.pendingPause(), TFlatHint::HintPause);
+    QTRY_VERIFY_WITH_TIMEOUT(hint.hintWindow()->isVisible(), 2000);
+    QCOMPARE(hint.hintWindow()->text(), QStringLiteral("Input text"));
+
+    QTest::mouseMove(&second, QPoint(50, 50));
+    QVERIFY(!hint.hintWindow()->isVisible());
+    QCOMPARE(hint.hintControl(), &second);
+    QCOMPARE(hint.pendingPause(), TFlatHint::HintShortPause);
+    QTRY_VERIFY_WITH_TIMEOUT(hint.hintWindow()->isVisible(), 1000);
+    QCOMPARE(hint.hintWindow()->text(), QStringLiteral("Output text"));
+
+    QTest::mousePress(&second, Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(!hint.hintWindow()->isVisible());
+    QTest::mouseRelease(&second, Qt::LeftButton, {}, QPoint(50, 50));
+}
+
+void FlatControlsTest::hintPlacement_data()
+{
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("upper left") << QPoint(100, 100) << true << true;
+    QTest::newRow("upper right") << QPoint(900, 100) << false << true;
+    QTest::newRow("lower left") << QPoint(100, 700) << true << false;
+    QTest::newRow("lower right") << QPoint(900, 700) << false << false;
+}
+
+void FlatControlsTest::hintPlacement()
+{
+    QFETCH(QPoint, pointer);
+    QFETCH(bool, right);
+    QFETCH(bool, below);
+    const QRect screen(0, 0, 1024, 768);
+    const QSize size(120, 40);
+    const auto placement = TFlatHintWindow::place(pointer, size, screen);
+    QCOMPARE(placement.geometry.size(), size);
+    QVERIFY(screen.contains(placement.geometry));
+    QCOMPARE(placement.geometry.left() >= pointer.x(), right);
+    QCOMPARE(placement.geometry.right() <= pointer.x(), !right);
+    QCOMPARE(placement.geometry.top() > pointer.y(), below);
+    QCOMPARE(placement.geometry.bottom() < pointer.y(), !below);
+    QCOMPARE(placement.strip, right ? TFlatHintWindow::Side::Left : TFlatHintWindow::Side::Right);
+}
+
+void FlatControlsTest::hintWrapsAtWordsWithin178Pixels()
+{
+    TFlatHintWindow window;
+    TFlatHintWindow::Look look;
+    look.font = QFont(QStringLiteral("Verdana"), 8, QFont::Bold);
+    window.setLook(look);
+    const QString text = QStringLiteral("Make zibbly text in the output field while you type (slow with large text)");
+    const QRect bounds = window.textBounds(text);
+    const QFontMetrics metrics(look.font);
+    QVERIFY(bounds.width() <= 178);
+    QVERIFY(bounds.height() >= 3 * metrics.height());
+    QCOMPARE(window.sizeFor(text).width(), bounds.width() + 22);
+}
+
+QTEST_MAIN(FlatControlsTest)
+#include "FlatControlsTest.moc"

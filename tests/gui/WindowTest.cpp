@@ -1,0 +1,169 @@
+// The main window as the form builds it: every control's place, size,
+// caption, tooltip and settings, the tab order, the focus and the frame.
+
+#include "ZibblyUnit.h"
+#include "flat/TFlatHint.h"
+
+#include <QCheckBox>
+#include <QTest>
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_form = std::make_unique<TForm1>();
+        m_form->showCentredOnDesktop();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void cleanup() { m_form.reset(); }
+
+    void controlGeometry_data();
+    void controlGeometry();
+    void windowFrame();
+    void centredOnDesktop();
+    void focusAndTabOrder();
+    void buttonsTakeNoFocus();
+    void controlFont();
+    void startingState();
+    void helpPictureSeeThroughRed();
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};
+
+void WindowTest::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tooltip");
+
+    QTest::newRow("Image1") << "Image1" << QRect(0, 0, 563, 422) << "" << "";
+    QTest::newRow("FlatSpeedButton2") << "FlatSpeedButton2" << QRect(408, 16, 129, 25) << "<- From Clipboard"
+                                      << "Click here to paste text from Clipboard";
+    QTest::newRow("FlatSpeedButton3") << "FlatSpeedButton3" << QRect(408, 280, 129, 25) << "To Clipbioard ->"
+                                      << "Click here to copy output text to Clipboard";
+    QTest::newRow("Image2") << "Image2" << QRect(402, 83, 150, 150) << "" << "Click here for help";
+    QTest::newRow("FlatSpeedButton4") << "FlatSpeedButton4" << QRect(408, 48, 129, 25)
+                                      << "<- From File         " << "Click here to load input text from file";
+    QTest::newRow("FlatSpeedButton5") << "FlatSpeedButton5" << QRect(408, 248, 129, 25)
+                                      << "           To File ->" << "Click here to save output text to file";
+    QTest::newRow("FlatGauge1") << "FlatGauge1" << QRect(376, 16, 16, 327) << "" << "Job progress";
+    QTest::newRow("FlatSpeedButton1") << "FlatSpeedButton1" << QRect(136, 168, 105, 25) << "Make it Z1bbLy"
+                                      << "Click here to convert the input text with the ticked options";
+    QTest::newRow("ResultMemo") << "ResultMemo" << QRect(16, 208, 345, 137) << "" << "Output text";
+    QTest::newRow("SourceMemo") << "SourceMemo" << QRect(16, 16, 345, 137) << "" << "Input text";
+    QTest::newRow("BackwardsText") << "BackwardsText" << QRect(15, 188, 98, 17) << "Backwards"
+                                   << "sihT si na elpmaxe rof sdrawkcaB txeT";
+    QTest::newRow("LeetText") << "LeetText" << QRect(15, 172, 82, 17) << "Leet Text"
+                              << "Th1s 1s an 3xampl3 f0r L33t T3xt";
+    QTest::newRow("ZibblyCase") << "ZibblyCase" << QRect(15, 156, 90, 17) << "ZibblyCase"
+                                << "ThIS Is AN eXamPLE For ZiBbLycasE teXT";
+    QTest::newRow("Auto") << "Auto" << QRect(263, 172, 98, 17) << "Auto-Zibbly"
+                          << "Make zibbly text in the output field while you type (slow with large text)";
+}
+
+void WindowTest::controlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, tooltip);
+    auto* control = m_form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->toolTip(), tooltip);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        QCOMPARE(button->text(), caption);
+}
+
+void WindowTest::windowFrame()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Quorbit 1.0"));
+    QCOMPARE(m_form->size(), QSize(563, 422));
+    QCOMPARE(m_form->minimumSize(), QSize(563, 422));
+    QCOMPARE(m_form->maximumSize(), QSize(563, 422));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!m_form->windowIcon().isNull());
+    QCOMPARE(m_form->windowIcon().availableSizes().value(0), QSize(32, 32));
+}
+
+void WindowTest::centredOnDesktop()
+{
+    // The frame's size is not known before the window is first shown, so
+    // the window is centred by its client size.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QCOMPARE(m_form->pos().x(), std::max(0, (desktop.width() - m_form->width()) / 2));
+    QCOMPARE(m_form->pos().y(), std::max(0, (desktop.height() - m_form->height()) / 2));
+}
+
+void WindowTest::focusAndTabOrder()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), m_form->SourceMemo);
+    const QList<QWidget*> expected {m_form->ResultMemo, m_form->BackwardsText, m_form->LeetText,
+                                    m_form->ZibblyCase, m_form->Auto, m_form->SourceMemo};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void WindowTest::buttonsTakeNoFocus()
+{
+    for (auto* button : m_form->findChildren<TFlatSpeedButton*>())
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_form->FlatGauge1->focusPolicy(), Qt::NoFocus);
+}
+
+void WindowTest::controlFont()
+{
+    const QList<QWidget*> textControls {m_form->FlatSpeedButton1, m_form->FlatSpeedButton2, m_form->FlatSpeedButton3,
+                                        m_form->FlatSpeedButton4, m_form->FlatSpeedButton5, m_form->SourceMemo,
+                                        m_form->ResultMemo,       m_form->ZibblyCase,       m_form->LeetText,
+                                        m_form->BackwardsText,    m_form->Auto};
+    for (QWidget* control : textControls) {
+        QCOMPARE(control->font().family(), QStringLiteral("Verdana"));
+        QVERIFY(control->font().bold());
+        QCOMPARE(control->font().pointSize(), 8);
+    }
+    QCOMPARE(m_form->ZibblyCase->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QCOMPARE(m_form->ZibblyCase->palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(m_form->FlatSpeedButton1->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    QCOMPARE(m_form->SourceMemo->fontColor(), QColor(Qt::blue));
+    QCOMPARE(m_form->FlatHint1->font().family(), QStringLiteral("Verdana"));
+}
+
+void WindowTest::startingState()
+{
+    QVERIFY(m_form->SourceMemo->toPlainText().isEmpty());
+    QVERIFY(m_form->ResultMemo->toPlainText().isEmpty());
+    QVERIFY(m_form->ResultMemo->isReadOnly());
+    QVERIFY(!m_form->SourceMemo->isReadOnly());
+    for (QCheckBox* box : {m_form->ZibblyCase, m_form->LeetText, m_form->BackwardsText, m_form->Auto})
+        QVERIFY(!box->isChecked());
+    QCOMPARE(m_form->FlatGauge1->position(), 0);
+    QCOMPARE(m_form->FlatGauge1->orientation(), TFlatProgressBar::pbVertical);
+    QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::blue));
+    QCOMPARE(m_form->SourceMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(m_form->SourceMemo->tabChangesFocus());
+}
+
+void WindowTest::helpPictureSeeThroughRed()
+{
+    const QImage& shown = m_form->Image2->shownImage();
+    QCOMPARE(shown.size(), QSize(150, 150));
+    QCOMPARE(qAlpha(shown.pixel(0, 149)), 0);    // the red corner
+    QCOMPARE(qAlpha(shown.pixel(75, 75)), 255);  // the moon
+    QCOMPARE(m_form->Image1->shownImage().size(), QSize(563, 422));
+}
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
