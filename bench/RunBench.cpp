@@ -1,17 +1,26 @@
-// The conversion run over 16,000 lines (about 1 MiB), from the click to the
-// output complete and painted, against appending the converted lines to
-// the output pane one at a time. Runs on Qt's offscreen platform.
+// The window's work on large text, on Qt's offscreen platform:
+// - the conversion run over 16,000 lines (about 1 MiB), from the click to
+//   the output complete and painted, against appending the converted lines
+//   to the output pane one at a time;
+// - loading a 10 MiB file, alone and with Auto-Zibbly converting it;
+// - one keystroke with Auto-Zibbly ticked and 16,000 lines of input.
 
 #include "ZibblyUnit.h"
 #include "platform/TApplication.h"
 
 #include <benchmark/benchmark.h>
 
+#include "platform/TFileDialog.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 namespace {
 
 constexpr int InputLines = 16'000;
+constexpr qint64 LargeFileBytes = qint64(10) << 20;
 
 QString largeInput()
 {
@@ -64,6 +73,77 @@ void BM_AppendOneLineAtATime(benchmark::State& state)
     }
 }
 
+QString writeLargeFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("large.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QByteArray line("The quick brown fox jumps over the lazy dog, going nowhere fast.\r\n");
+    for (qint64 written = 0; written < LargeFileBytes; written += line.size())
+        file.write(line);
+    return path;
+}
+
+void loadLargeFile(benchmark::State& state, bool autoConvert)
+{
+    QTemporaryDir dir;
+    const QString path = writeLargeFile(dir);
+    TForm1 form;
+    form.showCentredOnDesktop();
+    form.Auto->setChecked(autoConvert);
+    form.LeetText->setChecked(true);
+    TFileDialog::setAnswerer([&path](const TFileDialog&) { return std::optional<QString>(path); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.SourceMemo->clearLines();
+        state.ResumeTiming();
+        form.FlatSpeedButton4Click();
+        paintOutput(form);
+    }
+    TFileDialog::setAnswerer({});
+}
+
+void BM_LoadTenMiB(benchmark::State& state) { loadLargeFile(state, false); }
+void BM_LoadTenMiBWithAuto(benchmark::State& state) { loadLargeFile(state, true); }
+
+// The conversion that Auto-Zibbly runs after such a load, on its own.
+void BM_ConvertTenMiB(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    TForm1 form;
+    form.showCentredOnDesktop();
+    form.LeetText->setChecked(true);
+    form.SourceMemo->loadFromFile(writeLargeFile(dir));
+    for (auto _ : state) {
+        form.FlatSpeedButton1Click();
+        paintOutput(form);
+    }
+}
+
+void BM_KeystrokeWithAuto(benchmark::State& state)
+{
+    Fixture fixture;
+    TForm1& form = fixture.form;
+    form.Auto->setChecked(true);
+    form.SourceMemo->setFocus();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(form.SourceMemo, &press);
+        QApplication::sendEvent(form.SourceMemo, &release);
+        paintOutput(form);
+    }
+}
+
+BENCHMARK(BM_LoadTenMiB)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTenMiBWithAuto)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertTenMiB)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeWithAuto)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConversionRun)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AppendOneLineAtATime)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)

@@ -1,6 +1,7 @@
 #include "ZibblyUnit.h"
 
 #include "flat/TFlatHint.h"
+#include "platform/TFileDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,6 +33,7 @@ TForm1::TForm1(QWidget* parent)
     setupUi(this);
     setFixedSize(size());
     createHint();
+    createDialogs();
     FormCreate();
 }
 
@@ -44,6 +46,16 @@ void TForm1::createHint()
     FlatHint1->setColorBackground(Qt::black);
     FlatHint1->setColorBorder(Qt::blue);
     FlatHint1->setFont(controlFont(), Qt::blue);
+}
+
+void TForm1::createDialogs()
+{
+    Open = new TOpenDialog(this);
+    Open->setObjectName(QStringLiteral("Open"));
+    Open->setFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+    Save = new TSaveDialog(this);
+    Save->setObjectName(QStringLiteral("Save"));
+    Save->setFilter(QStringLiteral("Text Files (*.txt)|*.txt|All files (*.*)|*.*"));
 }
 
 void TForm1::showCentredOnDesktop()
@@ -124,30 +136,77 @@ void TForm1::SetMemoLine(TFlatMemo* memo, int line)
 
 void TForm1::FlatSpeedButton2Click()
 {
+    SourceMemo->clearLines();
+    SourceMemo->pasteFromClipboard(); // its change converts, with Auto ticked
 }
 
 void TForm1::FlatSpeedButton3Click()
 {
+    ResultMemo->selectAll();
+    ResultMemo->copy(); // an empty output copies nothing
 }
 
 void TForm1::Image2Click()
 {
 }
 
+namespace {
+
+// Empties the input pane's change handler slot for as long as it lives,
+// and fills it again however the command ends.
+class ChangeHandlerDetached
+{
+public:
+    explicit ChangeHandlerDetached(TForm1* form)
+        : m_form(form)
+    {
+        QObject::disconnect(form->SourceMemo, SIGNAL(changed()), form, SLOT(SourceMemoChange()));
+    }
+    ~ChangeHandlerDetached()
+    {
+        QObject::connect(m_form->SourceMemo, SIGNAL(changed()), m_form, SLOT(SourceMemoChange()));
+    }
+    ChangeHandlerDetached(const ChangeHandlerDetached&) = delete;
+    ChangeHandlerDetached& operator=(const ChangeHandlerDetached&) = delete;
+
+private:
+    TForm1* m_form;
+};
+
+} // namespace
+
 void TForm1::FlatSpeedButton4Click()
 {
+    const ChangeHandlerDetached detached(this);
+    if (Open->Execute(this))
+        SourceMemo->loadFromFile(Open->FileName);
+    SourceMemo->repaint();
+    repaint();
+    autoConvert(); // after a cancelled dialog too
 }
 
 void TForm1::FlatSpeedButton5Click()
 {
+    // The button, its place and its tooltip all speak of the output text,
+    // so the output pane is what is saved.
+    if (Save->Execute(this))
+        ResultMemo->saveToFile(Save->FileName);
 }
 
 void TForm1::SourceMemoChange()
 {
+    autoConvert();
 }
 
 void TForm1::ZibblyCaseClick()
 {
+    autoConvert();
+}
+
+void TForm1::autoConvert()
+{
+    if (Auto->isChecked())
+        FlatSpeedButton1Click();
 }
 
 void TForm1::SourceMemoKeyUp(QKeyEvent*)

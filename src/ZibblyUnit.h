@@ -15,6 +15,8 @@
 
 class TFlatHint;
 class TFlatMemo;
+class TOpenDialog;
+class TSaveDialog;
 
 class TForm1 : public QWidget, public Ui::TForm1
 {
@@ -38,6 +40,8 @@ public:
     quorbit::ZibblyRandom& randomGenerator() { return m_random; }
 
     TFlatHint* FlatHint1;
+    TOpenDialog* Open;
+    TSaveDialog* Save;
 
 public slots:
     void FormCreate();
@@ -54,6 +58,8 @@ public slots:
 
 private:
     void createHint();
+    void createDialogs();
+    void autoConvert();
 
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer {m_random};

@@ -1,6 +1,9 @@
 #include "TFlatMemo.h"
 
+#include "platform/TextFile.h"
+
 #include <QApplication>
+#include <QScrollBar>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -90,6 +93,32 @@ void TFlatMemo::setFontColor(const QColor& color)
     colors.setColor(QPalette::Text, color);
     setPalette(colors);
     updateColors();
+}
+
+void TFlatMemo::pasteFromClipboard()
+{
+    asOneEdit([this] {
+        paste();
+        return true;
+    });
+}
+
+void TFlatMemo::loadFromFile(const QString& fileName)
+{
+    const QString text = readTextFile(fileName, m_capacity);
+    if (text == toPlainText())
+        return;
+    setUpdatesEnabled(false);
+    setPlainText(text);
+    setUpdatesEnabled(true);
+    moveCursor(QTextCursor::Start);
+    horizontalScrollBar()->setValue(0);
+    repaint();
+}
+
+void TFlatMemo::saveToFile(const QString& fileName) const
+{
+    writeTextFile(fileName, toPlainText());
 }
 
 int TFlatMemo::lineCount() const

@@ -21,6 +21,8 @@ class TFlatMemo : public QPlainTextEdit
 
 public:
     static constexpr int FrameWidth = 3;
+    // The largest file the pane loads: 64 MiB.
+    static constexpr qint64 DefaultCapacity = qint64(64) << 20;
 
     explicit TFlatMemo(QWidget* parent = nullptr);
 
@@ -40,6 +42,21 @@ public:
     // Empties the pane without raising changed(), as the program's own
     // clearing is no edit of the user's.
     void clearLines();
+
+    // Pastes the clipboard's text in place of the selection: one changed()
+    // if that changed the text, none if the clipboard held no text.
+    void pasteFromClipboard();
+
+    // Replaces the text by the file's in one step, caret at the start; a
+    // file holding the text already leaves the pane untouched. Raises
+    // TextFileError, the pane unchanged, when the file cannot be read or is
+    // larger than capacity().
+    void loadFromFile(const QString& fileName);
+    // Raises TextFileError; an existing file is replaced only by a whole save.
+    void saveToFile(const QString& fileName) const;
+
+    qint64 capacity() const { return m_capacity; }
+    void setCapacity(qint64 bytes) { m_capacity = bytes; }
 
     int lineCount() const;
     QString line(int index) const;
@@ -80,4 +97,5 @@ private:
     bool m_clearing = false;
     int m_editDepth = 0;
     bool m_changePending = false;
+    qint64 m_capacity = DefaultCapacity;
 };

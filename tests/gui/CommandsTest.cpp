@@ -1,0 +1,401 @@
+// The commands that move text in and out (clipboard, files) and
+// Auto-Zibbly, through the window, with the real clipboard and the file
+// dialogs answered by the test.
+
+#include "ZibblyUnit.h"
+#include "platform/TApplication.h"
+#include "platform/TFileDialog.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Counts conversion runs: each run over at least one line shows 100 on the
+// gauge, once.
+class RunCounter : public QObject
+{
+public:
+    explicit RunCounter(TForm1& form)
+        : m_form(form)
+    {
+        form.FlatGauge1->installEventFilter(this);
+    }
+    int runs = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_form.FlatGauge1->position() == 100)
+            ++runs;
+        return false;
+    }
+
+private:
+    TForm1& m_form;
+};
+
+enum class Action {
+    TypeCharacter, Enter, Backspace, Delete, Undo, CutOneCharacter, PasteKey,
+    ClickZibblyCase, UntickLeetText, SpaceOnBackwards, TickAuto, UntickAuto,
+    FromClipboardText, FromClipboardEmpty, FromFileLoaded, FromFileCancelled, FromFileFailed,
+    ToClipboard, ToFile,
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class CommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void autoConversions_data();
+    void autoConversions();
+    void changeHandlerRestored_data();
+    void changeHandlerRestored();
+    void fromClipboard_data();
+    void fromClipboard();
+    void fromClipboardWithoutTextKeepsTheOutput();
+    void toClipboard();
+    void toClipboardWithEmptyOutputKeepsTheClipboard();
+    void loadReplacesTheTextCaretAtStart();
+    void loadingTheSameTextLeavesThePaneUntouched();
+    void loadErrorsKeepTheText_data();
+    void loadErrorsKeepTheText();
+    void dialogsRememberTheLastFile();
+    void toFileSavesTheOutput();
+    void toFileErrorIsReported();
+
+private:
+    void answerDialogs(std::optional<QString> answer)
+    {
+        TFileDialog::setAnswerer([this, answer](const TFileDialog& dialog) {
+            m_asked.append(dialog.FileName);
+            return answer;
+        });
+    }
+    void perform(Action action);
+    // With Auto ticked, one keystroke in the input pane converts once.
+    bool changeHandlerAttached()
+    {
+        const bool wasTicked = m_form->Auto->isChecked();
+        m_form->Auto->setChecked(true);
+        RunCounter counter(*m_form);
+        QTest::keyClick(m_form->SourceMemo, Qt::Key_Y);
+        m_form->Auto->setChecked(wasTicked);
+        return counter.runs == 1;
+    }
+
+    std::unique_ptr<TForm1> m_form;
+    QTemporaryDir m_dir;
+    QStringList m_reported;
+    QStringList m_asked;
+};
+
+void CommandsTest::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->showCentredOnDesktop();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QApplication::clipboard()->clear();
+    m_reported.clear();
+    m_asked.clear();
+    qobject_cast<TApplication*>(QCoreApplication::instance())
+        ->setErrorReporter([this](const QString&, const QString& text) { m_reported << text; });
+    answerDialogs(std::nullopt);
+}
+
+void CommandsTest::cleanup()
+{
+    TFileDialog::setAnswerer({});
+    m_form.reset();
+}
+
+void CommandsTest::perform(Action action)
+{
+    TForm1& form = *m_form;
+    TFlatMemo* input = form.SourceMemo;
+    switch (action) {
+    case Action::TypeCharacter: QTest::keyClick(input, Qt::Key_X); break;
+    case Action::Enter: QTest::keyClick(input, Qt::Key_Return); break;
+    case Action::Backspace: QTest::keyClick(input, Qt::Key_Backspace); break;
+    case Action::Delete:
+        input->moveCursor(QTextCursor::Start);
+        QTest::keyClick(input, Qt::Key_Delete);
+        break;
+    case Action::Undo: QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier); break;
+    case Action::CutOneCharacter:
+        QTest::keyClick(input, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(input, Qt::Key_X, Qt::ControlModifier);
+        break;
+    case Action::PasteKey:
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Action::ClickZibblyCase: QTest::mouseClick(form.ZibblyCase, Qt::LeftButton); break;
+    case Action::UntickLeetText: QTest::mouseClick(form.LeetText, Qt::LeftButton); break;
+    case Action::SpaceOnBackwards:
+        form.BackwardsText->setFocus();
+        QTest::keyClick(form.BackwardsText, Qt::Key_Space);
+        break;
+    case Action::TickAuto:
+        form.Auto->setChecked(false);
+        QTest::mouseClick(form.Auto, Qt::LeftButton);
+        break;
+    case Action::UntickAuto: QTest::mouseClick(form.Auto, Qt::LeftButton); break;
+    case Action::FromClipboardText:
+        QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+        QTest::mouseClick(form.FlatSpeedButton2, Qt::LeftButton);
+        break;
+    case Action::FromClipboardEmpty: QTest::mouseClick(form.FlatSpeedButton2, Qt::LeftButton); break;
+    case Action::FromFileLoaded:
+        writeBytes(m_dir.filePath("in.txt"), "loaded\r\ntext");
+        answerDialogs(m_dir.filePath("in.txt"));
+        QTest::mouseClick(form.FlatSpeedButton4, Qt::LeftButton);
+        break;
+    case Action::FromFileCancelled: QTest::mouseClick(form.FlatSpeedButton4, Qt::LeftButton); break;
+    case Action::FromFileFailed:
+        answerDialogs(m_dir.filePath("missing.txt"));
+        QTest::mouseClick(form.FlatSpeedButton4, Qt::LeftButton);
+        break;
+    case Action::ToClipboard: QTest::mouseClick(form.FlatSpeedButton3, Qt::LeftButton); break;
+    case Action::ToFile:
+        answerDialogs(m_dir.filePath("out.txt"));
+        QTest::mouseClick(form.FlatSpeedButton5, Qt::LeftButton);
+        break;
+    }
+}
+
+void CommandsTest::autoConversions_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("typing a character") << Action::TypeCharacter << 1;
+    QTest::newRow("Enter") << Action::Enter << 1;
+    QTest::newRow("Backspace") << Action::Backspace << 1;
+    QTest::newRow("Delete") << Action::Delete << 1;
+    QTest::newRow("undo") << Action::Undo << 1;
+    QTest::newRow("cut") << Action::CutOneCharacter << 1;
+    QTest::newRow("paste key") << Action::PasteKey << 1;
+    QTest::newRow("ticking ZibblyCase") << Action::ClickZibblyCase << 1;
+    QTest::newRow("unticking Leet Text") << Action::UntickLeetText << 1;
+    QTest::newRow("Space on Backwards") << Action::SpaceOnBackwards << 1;
+    QTest::newRow("ticking Auto") << Action::TickAuto << 0;
+    QTest::newRow("unticking Auto") << Action::UntickAuto << 0;
+    QTest::newRow("From Clipboard with text") << Action::FromClipboardText << 1;
+    QTest::newRow("From Clipboard without text") << Action::FromClipboardEmpty << 0;
+    QTest::newRow("From File loaded") << Action::FromFileLoaded << 1;
+    QTest::newRow("From File cancelled") << Action::FromFileCancelled << 1;
+    QTest::newRow("From File failed") << Action::FromFileFailed << 0;
+    QTest::newRow("To Clipboard") << Action::ToClipboard << 0;
+    QTest::newRow("To File") << Action::ToFile << 0;
+}
+
+void CommandsTest::autoConversions()
+{
+    QFETCH(Action, action);
+    QFETCH(int, runs);
+    m_form->SourceMemo->setPlainText(QStringLiteral("some input"));
+    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->SourceMemo->setFocus();
+    QTest::keyClick(m_form->SourceMemo, Qt::Key_A); // something to undo
+    m_form->LeetText->setChecked(true);
+    m_form->Auto->setChecked(true);
+    RunCounter counter(*m_form);
+    perform(action);
+    QCOMPARE(counter.runs, runs);
+}
+
+void CommandsTest::changeHandlerRestored_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("loaded") << Action::FromFileLoaded;
+    QTest::newRow("cancelled") << Action::FromFileCancelled;
+    QTest::newRow("failed") << Action::FromFileFailed;
+}
+
+void CommandsTest::changeHandlerRestored()
+{
+    QFETCH(Action, action);
+    m_form->Auto->setChecked(true);
+    perform(action);
+    QVERIFY(changeHandlerAttached());
+}
+
+void CommandsTest::fromClipboard_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("one line") << "hello" << "hello";
+    QTest::newRow("LF") << "a\nb\n" << "a\nb\n";
+    QTest::newRow("CR LF") << "a\r\nb" << "a\nb";
+    QTest::newRow("non-ASCII") << QStringLiteral("\u00e9t\u00e9 \U0001F44D") << QStringLiteral("\u00e9t\u00e9 \U0001F44D");
+}
+
+void CommandsTest::fromClipboard()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, input);
+    m_form->SourceMemo->setPlainText(QStringLiteral("earlier input"));
+    QApplication::clipboard()->setText(clipboard);
+    m_form->FlatSpeedButton2Click();
+    QCOMPARE(m_form->SourceMemo->toPlainText(), input);
+    QCOMPARE(m_form->SourceMemo->textCursor().position(), input.size());
+}
+
+void CommandsTest::fromClipboardWithoutTextKeepsTheOutput()
+{
+    m_form->SourceMemo->setPlainText(QStringLiteral("Hello"));
+    m_form->LeetText->setChecked(true);
+    m_form->FlatSpeedButton1Click();
+    m_form->Auto->setChecked(true);
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QApplication::clipboard()->setMimeData(picture);
+    m_form->FlatSpeedButton2Click();
+    QCOMPARE(m_form->SourceMemo->toPlainText(), QString());
+    QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("H3ll0\n"));
+}
+
+void CommandsTest::toClipboard()
+{
+    m_form->SourceMemo->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    m_form->FlatSpeedButton1Click();
+    m_form->FlatSpeedButton3Click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\ntwo\nthree\n"));
+    const QTextCursor selection = m_form->ResultMemo->textCursor();
+    QCOMPARE(selection.selectionStart(), 0);
+    QCOMPARE(selection.selectionEnd(), m_form->ResultMemo->toPlainText().size());
+}
+
+void CommandsTest::toClipboardWithEmptyOutputKeepsTheClipboard()
+{
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    m_form->FlatSpeedButton3Click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void CommandsTest::loadReplacesTheTextCaretAtStart()
+{
+    m_form->SourceMemo->setPlainText(QStringLiteral("old"));
+    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    writeBytes(m_dir.filePath("in.txt"), "first\rsecond\nthird\r\n");
+    answerDialogs(m_dir.filePath("in.txt"));
+    m_form->FlatSpeedButton4Click();
+    QCOMPARE(m_form->SourceMemo->toPlainText(), QStringLiteral("first\nsecond\nthird\n"));
+    QCOMPARE(m_form->SourceMemo->textCursor().position(), 0);
+    QCOMPARE(m_form->SourceMemo->verticalScrollBar()->value(), 0);
+}
+
+void CommandsTest::loadingTheSameTextLeavesThePaneUntouched()
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    m_form->SourceMemo->setPlainText(text);
+    QTextCursor cursor = m_form->SourceMemo->textCursor();
+    cursor.setPosition(500);
+    m_form->SourceMemo->setTextCursor(cursor);
+    m_form->SourceMemo->verticalScrollBar()->setValue(40);
+    QByteArray bytes = text.toUtf8();
+    bytes.replace("\n", "\r\n");
+    writeBytes(m_dir.filePath("same.txt"), bytes);
+    answerDialogs(m_dir.filePath("same.txt"));
+    m_form->FlatSpeedButton4Click();
+    QCOMPARE(m_form->SourceMemo->textCursor().position(), 500);
+    QCOMPARE(m_form->SourceMemo->verticalScrollBar()->value(), 40);
+}
+
+void CommandsTest::loadErrorsKeepTheText_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("vanished") << "vanished.txt" << "Cannot open file %1.";
+    QTest::newRow("directory") << "" << "Cannot open file %1.";
+    QTest::newRow("over capacity") << "big.txt" << "Text exceeds memo capacity.";
+}
+
+void CommandsTest::loadErrorsKeepTheText()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    writeBytes(m_dir.filePath("big.txt"), QByteArray(100, 'b'));
+    m_form->SourceMemo->setCapacity(99);
+    m_form->SourceMemo->setPlainText(QStringLiteral("kept"));
+    const QString path = file.isEmpty() ? m_dir.path() : m_dir.filePath(file);
+    answerDialogs(path);
+    QTest::mouseClick(m_form->FlatSpeedButton4, Qt::LeftButton);
+    QCOMPARE(m_reported, QStringList {message.contains(u'%') ? message.arg(path) : message});
+    QCOMPARE(m_form->SourceMemo->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(changeHandlerAttached());
+}
+
+void CommandsTest::dialogsRememberTheLastFile()
+{
+    writeBytes(m_dir.filePath("a.txt"), "a");
+    answerDialogs(m_dir.filePath("a.txt"));
+    m_form->FlatSpeedButton4Click();
+    answerDialogs(std::nullopt);
+    m_form->FlatSpeedButton4Click();
+    m_form->FlatSpeedButton4Click();
+    QCOMPARE(m_asked, (QStringList {QString(), m_dir.filePath("a.txt"), m_dir.filePath("a.txt")}));
+    QCOMPARE(m_form->Save->FileName, QString()); // each dialog its own
+    QCOMPARE(m_form->Open->nameFilters(), (QStringList {"Text Files (*.txt)", "All Files (*)"}));
+    QCOMPARE(m_form->Save->nameFilters(), (QStringList {"Text Files (*.txt)", "All files (*)"}));
+}
+
+void CommandsTest::toFileSavesTheOutput()
+{
+    m_form->SourceMemo->setPlainText(QStringLiteral("Hello\nWorld"));
+    m_form->LeetText->setChecked(true);
+    m_form->FlatSpeedButton1Click();
+    answerDialogs(m_dir.filePath("saved"));
+    m_form->FlatSpeedButton5Click();
+    QCOMPARE(readBytes(m_dir.filePath("saved")), QByteArray("H3ll0\r\nW0rld\r\n"));
+
+    m_form->SourceMemo->setPlainText(QString());
+    m_form->FlatSpeedButton1Click();
+    m_form->FlatSpeedButton5Click();
+    QVERIFY(QFile::exists(m_dir.filePath("saved")));
+    QCOMPARE(readBytes(m_dir.filePath("saved")), QByteArray()); // an empty output, 0 bytes
+}
+
+void CommandsTest::toFileErrorIsReported()
+{
+    const QString target = m_dir.filePath("no/such/folder.txt");
+    answerDialogs(target);
+    QTest::mouseClick(m_form->FlatSpeedButton5, Qt::LeftButton);
+    QCOMPARE(m_reported, QStringList {"Cannot create file " + target + "."});
+    QVERIFY(m_form->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    CommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "CommandsTest.moc"
