@@ -2,6 +2,12 @@
 
 #include "flat/TFlatHint.h"
 #include "platform/TFileDialog.h"
+#include "platform/WinShell.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QUrl>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +21,19 @@ constexpr int ProgressStep = 5; // the gauge shows multiples of 5 percent
 constexpr qint64 FullPercent = 100;
 const QColor RunningTextColor(Qt::black); // invisible on the black pane
 const QColor DoneTextColor(Qt::blue);
+
+const QString HelpPage = QStringLiteral("help/help.htm");
+
+// Hands a file name or URL to the desktop with the main window as owner;
+// above 32 means it was taken.
+std::intptr_t OpenWithShell(const QString& fileName, const QString& params, const QString& directory, int showCmd)
+{
+    const QByteArray file = fileName.toUtf8();
+    const QByteArray parameters = params.toUtf8();
+    const QByteArray folder = directory.toUtf8();
+    return ShellExecuteA(QApplication::activeWindow(), nullptr, file.constData(), parameters.constData(),
+                         folder.constData(), showCmd);
+}
 
 QFont controlFont()
 {
@@ -146,8 +165,32 @@ void TForm1::FlatSpeedButton3Click()
     ResultMemo->copy(); // an empty output copies nothing
 }
 
+QString TForm1::helpPageUrl(const QString& programFilePath)
+{
+    // A proper file URL, so that blanks or a "#" in the folder's path
+    // still lead to the page.
+    const QDir folder = QFileInfo(programFilePath).absoluteDir();
+    return QUrl::fromLocalFile(folder.filePath(HelpPage)).toString(QUrl::FullyEncoded);
+}
+
 void TForm1::Image2Click()
 {
+    // A missing page or no program for it brings no message of ours.
+    OpenWithShell(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() == 1) {
+        for (TASLink* link : findChildren<TASLink*>()) {
+            if (link->DialogChar(text.front())) {
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 namespace {

@@ -36,6 +36,9 @@ public:
     // One input line converted under the ticked options.
     QString ProcessLine(const QString& line);
 
+    // The help page's address: help/help.htm in the program's folder.
+    static QString helpPageUrl(const QString& programFilePath);
+
     // The generator ZibblyCase draws from; its clock can be replaced.
     quorbit::ZibblyRandom& randomGenerator() { return m_random; }
 
@@ -55,6 +58,11 @@ public slots:
     void ZibblyCaseClick();
     void SourceMemoKeyUp(QKeyEvent* event);
     void SourceMemoKeyDown(QKeyEvent* event);
+
+protected:
+    // A character key no control took is offered to the labels as an
+    // accelerator.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createHint();
