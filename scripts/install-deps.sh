@@ -10,7 +10,8 @@ PACKAGES="
   libutf8proc-dev libjpeg-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core
-  xvfb xauth xdotool xclip imagemagick x11-utils
+  xvfb xauth xdotool xclip imagemagick x11-utils openbox
+  libx11-dev libxfixes-dev
 "
 
 missing=""

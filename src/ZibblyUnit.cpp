@@ -79,15 +79,31 @@ void TForm1::createDialogs()
 
 void TForm1::showCentredOnDesktop()
 {
-    // Before the first showing the frame is not known: the client size
-    // stands for the window's.
+    centreOnDesktop();
+    show();
+    // The window manager's frame is known only once it has framed the
+    // window; centre the whole window again then.
+    m_centreWhenFramed = true;
+    activateWindow();
+    SourceMemo->setFocus();
+}
+
+void TForm1::centreOnDesktop()
+{
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QSize window = frameGeometry().size();
     move(std::max(0, (desktop.width() - window.width()) / 2),
          std::max(0, (desktop.height() - window.height()) / 2));
-    show();
-    activateWindow();
-    SourceMemo->setFocus();
+}
+
+bool TForm1::event(QEvent* event)
+{
+    if (m_centreWhenFramed && event->type() == QEvent::WindowActivate) {
+        m_centreWhenFramed = false;
+        if (frameGeometry().size() != size())
+            centreOnDesktop();
+    }
+    return QWidget::event(event);
 }
 
 void TForm1::FormCreate()

@@ -60,6 +60,7 @@ public slots:
     void SourceMemoKeyDown(QKeyEvent* event);
 
 protected:
+    bool event(QEvent* event) override;
     // A character key no control took is offered to the labels as an
     // accelerator.
     void keyPressEvent(QKeyEvent* event) override;
@@ -67,8 +68,10 @@ protected:
 private:
     void createHint();
     void createDialogs();
+    void centreOnDesktop();
     void autoConvert();
 
+    bool m_centreWhenFramed = false;
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer {m_random};
 };

@@ -60,5 +60,8 @@ void TApplication::reportError(const QString& message) const
 
 void TApplication::showErrorBox(const QString& title, const QString& text)
 {
-    QMessageBox::critical(QApplication::activeWindow(), title, text);
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // The message can be selected and copied, with the mouse or the keyboard.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
 }
