@@ -97,11 +97,11 @@ void WindowTest::windowFrame()
 
 void WindowTest::centredOnDesktop()
 {
-    // The frame's size is not known before the window is first shown, so
-    // the window is centred by its client size.
+    // Once framed and active, the whole window, frame included, is centred.
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    QCOMPARE(m_form->pos().x(), std::max(0, (desktop.width() - m_form->width()) / 2));
-    QCOMPARE(m_form->pos().y(), std::max(0, (desktop.height() - m_form->height()) / 2));
+    QTRY_COMPARE(m_form->frameGeometry().left(), std::max(0, (desktop.width() - m_form->frameGeometry().width()) / 2));
+    QCOMPARE(m_form->frameGeometry().top(), std::max(0, (desktop.height() - m_form->frameGeometry().height()) / 2));
 }
 
 void WindowTest::focusAndTabOrder()
