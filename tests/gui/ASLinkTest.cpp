@@ -3,7 +3,7 @@
 // the window's help picture and contact links.
 
 #include "ASLink.h"
-#include "ZibblyUnit.h"
+#include "FormTestSupport.h"
 
 #include <QDesktopServices>
 #include <QPainter>
@@ -507,9 +507,9 @@ void ASLinkTest::helpPageUrl()
 void ASLinkTest::windowLinksAndHelp()
 {
     UrlRecorder recorder;
-    TForm1 form;
-    form.showCentredOnDesktop();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto shown = showForm();
+    QVERIFY(shown);
+    TForm1& form = *shown;
     QVERIFY(form.ASLink1->transparent()); // the form does not mention it
     QCOMPARE(form.ASLink1->pos(), QPoint(16, 368));
     QCOMPARE(form.ASLink2->pos(), QPoint(16, 392));

@@ -1,7 +1,7 @@
 // The application object's default error box: its title and its text.
 
+#include "FormTestSupport.h"
 #include "platform/JpegDecoder.h"
-#include "platform/TApplication.h"
 
 #include <QFile>
 #include <QTest>
@@ -92,11 +92,6 @@ void ApplicationTest::corruptJpegIsACleanError()
     QVERIFY_THROWS_EXCEPTION(JpegError, decodeJpeg(QByteArray()));
 }
 
-int main(int argc, char** argv)
-{
-    TApplication application(argc, argv);
-    ApplicationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUORBIT_TEST_MAIN(ApplicationTest)
 
 #include "ApplicationTest.moc"

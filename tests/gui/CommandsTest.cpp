@@ -2,8 +2,7 @@
 // Auto-Zibbly, through the window, with the real clipboard and the file
 // dialogs answered by the test.
 
-#include "ZibblyUnit.h"
-#include "platform/TApplication.h"
+#include "FormTestSupport.h"
 #include "platform/TFileDialog.h"
 
 #include <QClipboard>
@@ -14,30 +13,6 @@
 #include <QTest>
 
 namespace {
-
-// Counts conversion runs: each run over at least one line shows 100 on the
-// gauge, once.
-class RunCounter : public QObject
-{
-public:
-    explicit RunCounter(TForm1& form)
-        : m_form(form)
-    {
-        form.FlatGauge1->installEventFilter(this);
-    }
-    int runs = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_form.FlatGauge1->position() == 100)
-            ++runs;
-        return false;
-    }
-
-private:
-    TForm1& m_form;
-};
 
 enum class Action {
     TypeCharacter, Enter, Backspace, Delete, Undo, CutOneCharacter, PasteKey,
@@ -102,10 +77,10 @@ private:
     {
         const bool wasTicked = m_form->Auto->isChecked();
         m_form->Auto->setChecked(true);
-        RunCounter counter(*m_form);
+        GaugeRecorder counter(*m_form);
         QTest::keyClick(m_form->SourceMemo, Qt::Key_Y);
         m_form->Auto->setChecked(wasTicked);
-        return counter.runs == 1;
+        return counter.runs() == 1;
     }
 
     std::unique_ptr<TForm1> m_form;
@@ -116,9 +91,8 @@ private:
 
 void CommandsTest::init()
 {
-    m_form = std::make_unique<TForm1>();
-    m_form->showCentredOnDesktop();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = showForm();
+    QVERIFY(m_form);
     QApplication::clipboard()->clear();
     m_reported.clear();
     m_asked.clear();
@@ -223,9 +197,9 @@ void CommandsTest::autoConversions()
     QTest::keyClick(m_form->SourceMemo, Qt::Key_A); // something to undo
     m_form->LeetText->setChecked(true);
     m_form->Auto->setChecked(true);
-    RunCounter counter(*m_form);
+    GaugeRecorder counter(*m_form);
     perform(action);
-    QCOMPARE(counter.runs, runs);
+    QCOMPARE(counter.runs(), runs);
 }
 
 void CommandsTest::changeHandlerRestored_data()
@@ -391,11 +365,6 @@ void CommandsTest::toFileErrorIsReported()
     QVERIFY(m_form->isVisible());
 }
 
-int main(int argc, char** argv)
-{
-    TApplication application(argc, argv);
-    CommandsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUORBIT_TEST_MAIN(CommandsTest)
 
 #include "CommandsTest.moc"

@@ -1,42 +1,11 @@
 // The conversion run behind "Make it Z1bbLy": output lines, the gauge's
 // steps, the output colour, the selection it leaves, and a failing run.
 
-#include "ZibblyUnit.h"
-#include "platform/TApplication.h"
-
-#include <QTest>
+#include "FormTestSupport.h"
 
 #include <stdexcept>
 
 namespace {
-
-// Records the gauge's position and the output colour at every repaint of
-// the gauge, which the run asks for at every change.
-class GaugeRecorder : public QObject
-{
-public:
-    explicit GaugeRecorder(TForm1& form)
-        : m_form(form)
-    {
-        form.FlatGauge1->installEventFilter(this);
-    }
-
-    QList<int> positions;
-    QList<QColor> outputColours;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            positions.append(m_form.FlatGauge1->position());
-            outputColours.append(m_form.ResultMemo->fontColor());
-        }
-        return false;
-    }
-
-private:
-    TForm1& m_form;
-};
 
 QString numberedLines(int count)
 {
@@ -55,9 +24,8 @@ class ConversionRunTest : public QObject
 private slots:
     void init()
     {
-        m_form = std::make_unique<TForm1>();
-        m_form->showCentredOnDesktop();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form = showForm();
+        QVERIFY(m_form);
     }
     void cleanup() { m_form.reset(); }
 
@@ -234,12 +202,5 @@ void ConversionRunTest::wholeLinesWhateverTheirLength()
     QCOMPARE(m_form->ResultMemo->toPlainText(), QString(10'000, u'0') + QStringLiteral("3nd\n"));
 }
 
-// The error box needs our application object.
-int main(int argc, char** argv)
-{
-    TApplication application(argc, argv);
-    ConversionRunTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QUORBIT_TEST_MAIN(ConversionRunTest)
 #include "ConversionRunTest.moc"

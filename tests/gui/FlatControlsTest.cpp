@@ -18,6 +18,23 @@ QColor pixelAt(QWidget& widget, QPoint point)
     return widget.grab().toImage().pixelColor(point);
 }
 
+// A control in a window of its own, shown.
+template <typename Control>
+struct Shown
+{
+    explicit Shown(const QRect& geometry, QSize windowSize = {400, 200})
+    {
+        window.resize(windowSize);
+        control.setGeometry(geometry);
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+
+    QWidget window;
+    Control control {&window};
+    bool exposed = false;
+};
+
 } // namespace
 
 class FlatControlsTest : public QObject
@@ -61,12 +78,9 @@ void FlatControlsTest::buttonClickRules()
     QFETCH(QList<QPoint>, moves);
     QFETCH(QPoint, release);
     QFETCH(int, clicks);
-    QWidget window;
-    window.resize(300, 100);
-    TFlatSpeedButton flat(&window);
-    flat.setGeometry(0, 0, 129, 25);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Shown<TFlatSpeedButton> shown({0, 0, 129, 25});
+    QVERIFY(shown.exposed);
+    TFlatSpeedButton& flat = shown.control;
     QSignalSpy clicked(&flat, &QAbstractButton::clicked);
     QTest::mousePress(&flat, button, {}, QPoint(10, 10));
     for (const QPoint& point : moves)
@@ -77,17 +91,14 @@ void FlatControlsTest::buttonClickRules()
 
 void FlatControlsTest::buttonEdgesShowItsState()
 {
-    QWidget window;
-    window.resize(200, 60);
-    TFlatSpeedButton flat(&window);
-    flat.setGeometry(10, 10, 129, 25);
+    Shown<TFlatSpeedButton> shown({10, 10, 129, 25});
+    QVERIFY(shown.exposed);
+    TFlatSpeedButton& flat = shown.control;
     flat.setColor(Qt::black);
     flat.setColorFocused(Qt::black);
     flat.setColorDown(Qt::black);
     flat.setColorBorder(Qt::blue);
     flat.setColorHighLight(Qt::blue);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QPoint topLeft(0, 0);
     const QPoint bottomRight(128, 24);
     const QPoint face(64, 2);
@@ -105,15 +116,12 @@ void FlatControlsTest::buttonEdgesShowItsState()
 
 void FlatControlsTest::buttonHotOnlyInTheActiveWindow()
 {
-    QWidget window;
-    window.resize(200, 60);
-    TFlatSpeedButton flat(&window);
-    flat.setGeometry(10, 10, 129, 25);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Shown<TFlatSpeedButton> shown({10, 10, 129, 25});
+    QVERIFY(shown.exposed);
+    TFlatSpeedButton& flat = shown.control;
     flat.setAttribute(Qt::WA_UnderMouse, true);
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
+    shown.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&shown.window))
         QSKIP("this platform does not activate windows");
     QCOMPARE(flat.state(), TFlatSpeedButton::State::Hot);
     QWidget other;
@@ -179,16 +187,13 @@ void FlatControlsTest::gaugeStoresPositionUnclamped()
 
 void FlatControlsTest::memoFrame()
 {
-    QWidget window;
-    window.resize(400, 200);
-    TFlatMemo memo(&window);
-    memo.setGeometry(0, 0, 345, 137);
+    Shown<TFlatMemo> shown({0, 0, 345, 137});
+    QVERIFY(shown.exposed);
+    TFlatMemo& memo = shown.control;
     memo.setColorFlat(Qt::black);
     memo.setColorFocused(Qt::black);
     memo.setColorBorder(Qt::blue);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QImage image = window.grab(memo.geometry()).toImage();
+    const QImage image = shown.window.grab(memo.geometry()).toImage();
     for (const QPoint outer : {QPoint(0, 50), QPoint(344, 50), QPoint(100, 0), QPoint(100, 136)})
         QCOMPARE(image.pixelColor(outer), QColor(Qt::blue));
     for (const QPoint inner : {QPoint(1, 50), QPoint(2, 50), QPoint(100, 1), QPoint(100, 2), QPoint(100, 135)})

@@ -1,7 +1,7 @@
 // The main window as the form builds it: every control's place, size,
 // caption, tooltip and settings, the tab order, the focus and the frame.
 
-#include "ZibblyUnit.h"
+#include "FormTestSupport.h"
 #include "flat/TFlatHint.h"
 
 #include <QCheckBox>
@@ -14,9 +14,8 @@ class WindowTest : public QObject
 private slots:
     void init()
     {
-        m_form = std::make_unique<TForm1>();
-        m_form->showCentredOnDesktop();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form = showForm();
+        QVERIFY(m_form);
     }
     void cleanup() { m_form.reset(); }
 

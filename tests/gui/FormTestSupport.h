@@ -1,0 +1,60 @@
+#pragma once
+
+// What the window's test suites share: the main window shown as the program
+// shows it, a recorder of the gauge's steps, and a main() that runs a suite
+// under our application object (and so its error box).
+
+#include "ZibblyUnit.h"
+#include "platform/TApplication.h"
+
+#include <QTest>
+
+#include <memory>
+
+inline std::unique_ptr<TForm1> showForm()
+{
+    auto form = std::make_unique<TForm1>();
+    form->showCentredOnDesktop();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    return form;
+}
+
+// Records the gauge's position and the output colour at every repaint of
+// the gauge: a conversion run repaints it at every change.
+class GaugeRecorder : public QObject
+{
+public:
+    explicit GaugeRecorder(TForm1& form)
+        : m_form(form)
+    {
+        form.FlatGauge1->installEventFilter(this);
+    }
+
+    QList<int> positions;
+    QList<QColor> outputColours;
+
+    // Every run over at least one line shows 100, once.
+    qsizetype runs() const { return positions.count(100); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            positions.append(m_form.FlatGauge1->position());
+            outputColours.append(m_form.ResultMemo->fontColor());
+        }
+        return false;
+    }
+
+private:
+    TForm1& m_form;
+};
+
+#define QUORBIT_TEST_MAIN(TestClass)                                                                       \
+    int main(int argc, char** argv)                                                                        \
+    {                                                                                                      \
+        TApplication application(argc, argv);                                                             \
+        TestClass test;                                                                                    \
+        return QTest::qExec(&test, argc, argv);                                                            \
+    }
