@@ -6,12 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QUrl>
-
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTextBlock>
+#include <QUrl>
 
 #include <algorithm>
 

@@ -2,9 +2,10 @@
 
 // Quorbit's main window. The form description (resources/ZibblyUnit.ui)
 // places every control and binds its events to the handlers below by name.
-// The text conversion itself lives in src/convert (no Qt); our stand-ins
-// for the flat-look controls in src/flat; the platform services they rest
-// on (application object, pictures) in src/platform.
+// The text conversion itself lives in src/convert (no Qt); our flat-look
+// controls in src/flat; the hyperlink label in ASLink; the services they
+// all rest on (application object and error box, pictures, text files,
+// file dialogs, text drawing, opening URLs) in src/platform.
 
 #include "ui_ZibblyUnit.h"
 
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 class TFlatHint;
-class TFlatMemo;
 class TOpenDialog;
 class TSaveDialog;
 
