@@ -225,6 +225,8 @@ void CommandsTest::fromClipboard_data()
     QTest::newRow("one line") << "hello" << "hello";
     QTest::newRow("LF") << "a\nb\n" << "a\nb\n";
     QTest::newRow("CR LF") << "a\r\nb" << "a\nb";
+    // Qt's text document holds no CR inside a line: a lone one breaks it.
+    QTest::newRow("lone CR") << "a\rb" << "a\nb";
     QTest::newRow("non-ASCII") << QStringLiteral("\u00e9t\u00e9 \U0001F44D") << QStringLiteral("\u00e9t\u00e9 \U0001F44D");
 }
 

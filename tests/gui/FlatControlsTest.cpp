@@ -54,6 +54,7 @@ private slots:
     void memoLines();
     void memoChangedOnlyForEdits();
     void hintTiming();
+    void hintGoesAwayAfterFiveSeconds();
     void hintPlacement_data();
     void hintPlacement();
     void hintWrapsAtWordsWithin178Pixels();
@@ -269,6 +270,21 @@ void FlatControlsTest::hintTiming()
     QTest::mousePress(&second, Qt::LeftButton, {}, QPoint(50, 50));
     QVERIFY(!hint.hintWindow()->isVisible());
     QTest::mouseRelease(&second, Qt::LeftButton, {}, QPoint(50, 50));
+}
+
+void FlatControlsTest::hintGoesAwayAfterFiveSeconds()
+{
+    QWidget window;
+    window.resize(100, 100);
+    window.setToolTip(QStringLiteral("Job progress"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TFlatHint hint;
+    QTest::mouseMove(&window, QPoint(50, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(hint.hintWindow()->isVisible(), 2000);
+    QTest::qWait(TFlatHint::HintHidePause - 500);
+    QVERIFY(hint.hintWindow()->isVisible()); // the pointer stays, and so does the tooltip
+    QTRY_VERIFY_WITH_TIMEOUT(!hint.hintWindow()->isVisible(), 2000);
 }
 
 void FlatControlsTest::hintPlacement_data()
