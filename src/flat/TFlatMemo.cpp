@@ -3,8 +3,8 @@
 #include "platform/TextFile.h"
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
