@@ -3,7 +3,6 @@
 #include "platform/WinShell.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -180,7 +179,7 @@ void TASLink::setCaption(const QString& caption)
     if (m_caption == caption)
         return;
     m_caption = caption;
-    textChanged();
+    repaintAndFit();
 }
 
 void TASLink::setColor(TColor color)
@@ -196,16 +195,10 @@ void TASLink::setFontColor(TColor color)
     if (m_fontColor == color)
         return;
     m_fontColor = color;
-    fontChanged();
+    repaintAndFit(); // a real colour change is a font change
 }
 
-void TASLink::textChanged()
-{
-    update();
-    FitToCaption();
-}
-
-void TASLink::fontChanged()
+void TASLink::repaintAndFit()
 {
     update();
     FitToCaption();
@@ -327,15 +320,12 @@ void TASLink::Click()
 
 void TASLink::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    m_click.press(*event);
 }
 
 void TASLink::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool over = rect().contains(event->position().toPoint());
-    const bool click = m_pressed && event->button() == Qt::LeftButton && over;
-    m_pressed = false;
-    if (click)
+    if (m_click.release(*event, rect()))
         Click();
 }
 
@@ -356,7 +346,7 @@ void TASLink::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        fontChanged();
+        repaintAndFit();
 }
 
 void TASLink::focusChanged(QWidget* now)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Colors.h"
+#include "platform/MouseClick.h"
 #include "platform/WinUser.h"
 
 #include <QMetaObject>
@@ -134,8 +135,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void textChanged();
-    void fontChanged();
+    // What a caption or font change brings: a repaint and an auto-size pass.
+    void repaintAndFit();
     void focusChanged(QWidget* now);
     unsigned paintFlags() const;
     void drawFocusMark(QPainter& painter, const RECT& caption);
@@ -162,5 +163,5 @@ private:
     TColor m_color = clWindow;
     TColor m_fontColor = clBlack;
     HDC m_canvas = nullptr; // lent while painting or measuring
-    bool m_pressed = false;
+    MouseClick m_click;
 };

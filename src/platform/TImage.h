@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MouseClick.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -53,5 +55,5 @@ private:
     bool m_autoSize = false;
     bool m_stretch = false;
     bool m_transparent = false;
-    bool m_pressed = false;
+    MouseClick m_click;
 };
