@@ -1,5 +1,7 @@
 #include "TFlatMemo.h"
 
+#include "FlatDefaults.h"
+
 #include "platform/TextFile.h"
 
 #include <QApplication>
@@ -8,16 +10,14 @@
 #include <QTextBlock>
 
 namespace {
-const QColor DefaultFlat(0xD4, 0xD0, 0xC8);
 const QColor DefaultFocused(Qt::white);
-const QColor DefaultBorder(0x00, 0x00, 0x80);
 } // namespace
 
 TFlatMemo::TFlatMemo(QWidget* parent)
     : QPlainTextEdit(parent)
-    , m_colorFlat(DefaultFlat)
+    , m_colorFlat(FlatDefaultFace)
     , m_colorFocused(DefaultFocused)
-    , m_colorBorder(DefaultBorder)
+    , m_colorBorder(FlatDefaultBorder)
     , m_scrollCorner(new QWidget(this))
 {
     // A plain frame of the right width makes the scroll area keep its

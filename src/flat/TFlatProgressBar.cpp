@@ -1,11 +1,12 @@
 #include "TFlatProgressBar.h"
 
+#include "FlatDefaults.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
 namespace {
-const QColor DefaultFace(0xD4, 0xD0, 0xC8);
 const QColor DefaultBorder(0x33, 0x66, 0x99);
 const QColor DefaultElement(0x33, 0x66, 0x99);
 constexpr int FullPercent = 100;
@@ -14,7 +15,7 @@ constexpr int DefaultBlocksShown = 10;
 
 TFlatProgressBar::TFlatProgressBar(QWidget* parent)
     : QWidget(parent)
-    , m_color(DefaultFace)
+    , m_color(FlatDefaultFace)
     , m_colorBorder(DefaultBorder)
     , m_colorElement(DefaultElement)
 {

@@ -1,13 +1,13 @@
 #include "TFlatSpeedButton.h"
 
+#include "FlatDefaults.h"
+
 #include <QEvent>
 #include <QPainter>
 
 namespace {
 
-// Creation values, as the original pack has them.
-const QColor DefaultFace(0xD4, 0xD0, 0xC8);
-const QColor DefaultBorder(0x00, 0x00, 0x80);
+// Creation values of its own; the face and outline are the pack's shared ones.
 const QColor DefaultHighLight(Qt::white);
 const QColor DefaultShadow(Qt::black);
 constexpr int CaptionPadding = 8;
@@ -17,10 +17,10 @@ constexpr QPoint PressedShift(1, 1);
 
 TFlatSpeedButton::TFlatSpeedButton(QWidget* parent)
     : QAbstractButton(parent)
-    , m_color(DefaultFace)
-    , m_colorFocused(DefaultFace)
-    , m_colorDown(DefaultFace)
-    , m_colorBorder(DefaultBorder)
+    , m_color(FlatDefaultFace)
+    , m_colorFocused(FlatDefaultFace)
+    , m_colorDown(FlatDefaultFace)
+    , m_colorBorder(FlatDefaultBorder)
     , m_colorHighLight(DefaultHighLight)
     , m_colorShadow(DefaultShadow)
 {
