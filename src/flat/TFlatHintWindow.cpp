@@ -15,8 +15,9 @@ constexpr int TextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
 TFlatHintWindow::TFlatHintWindow(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowDoesNotAcceptFocus)
+                          | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
 {
+    // Clicks pass through to the control beneath, as with every tooltip.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

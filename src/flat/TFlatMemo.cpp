@@ -5,12 +5,24 @@
 #include "platform/TextFile.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <stdexcept>
+
 namespace {
+
 const QColor DefaultFocused(Qt::white);
+
+// The document keeps its line breaks as paragraph separators.
+QString withLineFeeds(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
 } // namespace
 
 TFlatMemo::TFlatMemo(QWidget* parent)
@@ -105,11 +117,11 @@ void TFlatMemo::pasteFromClipboard()
 
 void TFlatMemo::loadFromFile(const QString& fileName)
 {
-    const QString text = readTextFile(fileName, m_capacity);
-    if (text == toPlainText())
+    const QString loaded = readTextFile(fileName, m_capacity);
+    if (loaded == text())
         return;
     setUpdatesEnabled(false);
-    setPlainText(text);
+    setPlainText(loaded);
     setUpdatesEnabled(true);
     moveCursor(QTextCursor::Start);
     horizontalScrollBar()->setValue(0);
@@ -118,7 +130,40 @@ void TFlatMemo::loadFromFile(const QString& fileName)
 
 void TFlatMemo::saveToFile(const QString& fileName) const
 {
-    writeTextFile(fileName, toPlainText());
+    writeTextFile(fileName, text());
+}
+
+QString TFlatMemo::text() const
+{
+    return withLineFeeds(document()->toRawText());
+}
+
+bool TFlatMemo::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source != nullptr && source->hasText();
+}
+
+void TFlatMemo::insertFromMimeData(const QMimeData* source)
+{
+    // Qt's own insertion fails on a clipboard that holds nothing at all
+    // (no owner on X11), so the text is taken and inserted here.
+    if (isReadOnly() || !canInsertFromMimeData(source))
+        return;
+    const QString pasted = source->text();
+    QTextCursor cursor = textCursor();
+    const qint64 kept = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+    if (kept + pasted.size() > m_capacity)
+        throw std::length_error("Text exceeds memo capacity");
+    cursor.insertText(pasted);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData* TFlatMemo::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    data->setText(withLineFeeds(textCursor().selectedText()));
+    return data;
 }
 
 int TFlatMemo::lineCount() const

@@ -44,7 +44,9 @@ public:
     void clearLines();
 
     // Pastes the clipboard's text in place of the selection: one changed()
-    // if that changed the text, none if the clipboard held no text.
+    // if that changed the text, none if the clipboard held no text. Raises
+    // std::length_error, the pane unchanged, when the text would grow past
+    // capacity() characters.
     void pasteFromClipboard();
 
     // Replaces the text by the file's in one step, caret at the start; a
@@ -55,6 +57,12 @@ public:
     // Raises TextFileError; an existing file is replaced only by a whole save.
     void saveToFile(const QString& fileName) const;
 
+    // The pane's whole text, every character as it was put in; line breaks
+    // are '\n'. (toPlainText() turns no-break spaces into spaces and U+2028
+    // into line breaks.)
+    QString text() const;
+
+    // The most the pane takes: bytes of a file, characters of a paste.
     qint64 capacity() const { return m_capacity; }
     void setCapacity(qint64 bytes) { m_capacity = bytes; }
 
@@ -81,6 +89,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Every paste (command, keys, context menu, middle button, drop) takes
+    // plain text only and comes through here.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     // Runs one piece of event handling; the text changes it makes raise

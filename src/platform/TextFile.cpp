@@ -5,12 +5,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
+const QByteArray Utf16LittleEndianByteOrderMark("\xFF\xFE");
+const QByteArray Utf16BigEndianByteOrderMark("\xFE\xFF");
+constexpr qint64 ReadChunkSize = qint64(1) << 20;
 const QByteArray SavedLineBreak("\r\n");
 
 // Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; its five unused
@@ -44,10 +55,75 @@ std::string nameOf(const QString& fileName)
     return fileName.toStdString();
 }
 
+TextFileError cannotOpen(const QString& fileName)
+{
+    return TextFileError("Cannot open file " + nameOf(fileName));
+}
+
+// Text that Windows editors save as "Unicode" starts with a UTF-16
+// byte-order mark; such text holds zero bytes of its own.
+std::optional<QString> decodeUtf16(const QByteArray& bytes)
+{
+    QStringConverter::Encoding encoding {};
+    if (bytes.startsWith(Utf16LittleEndianByteOrderMark))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith(Utf16BigEndianByteOrderMark))
+        encoding = QStringConverter::Utf16BE;
+    else
+        return std::nullopt;
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless); // an odd last byte shows
+    QString text = decoder(QByteArrayView(bytes).sliced(Utf16LittleEndianByteOrderMark.size()));
+    const qsizetype zero = text.indexOf(QChar(0));
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads at most `limit` bytes; false on a read error.
+bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray& bytes)
+{
+    bytes.reserve(std::min(sizeHint, limit));
+    while (bytes.size() < limit) {
+        const qint64 chunk = std::min(ReadChunkSize, limit - bytes.size());
+        const qsizetype start = bytes.size();
+        bytes.resize(start + chunk);
+        const ssize_t count = ::read(fd, bytes.data() + start, static_cast<std::size_t>(chunk));
+        if (count < 0 && errno == EINTR) {
+            bytes.truncate(start);
+            continue;
+        }
+        bytes.truncate(start + std::max<ssize_t>(count, 0));
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 QString decodeText(QByteArray bytes)
 {
+    if (const std::optional<QString> text = decodeUtf16(bytes))
+        return unifyLineBreaks(*text);
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
@@ -71,15 +147,22 @@ QByteArray encodeText(const QString& text)
 
 QString readTextFile(const QString& fileName, qint64 capacity)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir())
-        throw TextFileError("Cannot open file " + nameOf(fileName));
-    if (file.size() > capacity)
+    // Opening never waits (a FIFO without a writer would hang here), and
+    // only a regular file is read: a device or a FIFO has no end to wait for.
+    const FileDescriptor file(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw cannotOpen(fileName);
+    if (status.st_size > capacity)
         throw TextFileError("Text exceeds memo capacity");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TextFileError("Cannot open file " + nameOf(fileName));
-    return decodeText(bytes);
+    // The size may be wrong (files under /proc claim 0, a file may grow
+    // while it is read): one byte past the capacity is enough to know.
+    QByteArray bytes;
+    if (!readUpTo(file.get(), capacity + 1, status.st_size, bytes))
+        throw cannotOpen(fileName);
+    if (bytes.size() > capacity)
+        throw TextFileError("Text exceeds memo capacity");
+    return decodeText(std::move(bytes));
 }
 
 void writeTextFile(const QString& fileName, const QString& text)

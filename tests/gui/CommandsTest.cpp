@@ -62,6 +62,12 @@ private slots:
     void dialogsRememberTheLastFile();
     void toFileSavesTheOutput();
     void toFileErrorIsReported();
+    void pasteFromAnEmptyClipboard_data();
+    void pasteFromAnEmptyClipboard();
+    void pasteBeyondTheCapacity_data();
+    void pasteBeyondTheCapacity();
+    void codePointsLeaveAsTheyCame_data();
+    void codePointsLeaveAsTheyCame();
 
 private:
     void answerDialogs(std::optional<QString> answer)
@@ -365,6 +371,130 @@ void CommandsTest::toFileErrorIsReported()
     QTest::mouseClick(m_form->FlatSpeedButton5, Qt::LeftButton);
     QCOMPARE(m_reported, QStringList {"Cannot create file " + target + "."});
     QVERIFY(m_form->isVisible());
+}
+
+enum class PastePath { FromClipboard, CtrlV, ShiftInsert, ContextMenuPaste };
+Q_DECLARE_METATYPE(PastePath)
+
+namespace {
+
+void paste(TForm1& form, PastePath path)
+{
+    switch (path) {
+    case PastePath::FromClipboard: QTest::mouseClick(form.FlatSpeedButton2, Qt::LeftButton); break;
+    case PastePath::CtrlV: QTest::keyClick(form.SourceMemo, Qt::Key_V, Qt::ControlModifier); break;
+    case PastePath::ShiftInsert: QTest::keyClick(form.SourceMemo, Qt::Key_Insert, Qt::ShiftModifier); break;
+    case PastePath::ContextMenuPaste:
+        // As the menu's action does: from an event of the loop.
+        QMetaObject::invokeMethod(form.SourceMemo, &TFlatMemo::paste, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        break;
+    }
+}
+
+void addPastePaths()
+{
+    QTest::addColumn<PastePath>("path");
+    QTest::newRow("From Clipboard") << PastePath::FromClipboard;
+    QTest::newRow("Ctrl+V") << PastePath::CtrlV;
+    QTest::newRow("Shift+Insert") << PastePath::ShiftInsert;
+    QTest::newRow("context menu") << PastePath::ContextMenuPaste;
+}
+
+} // namespace
+
+void CommandsTest::pasteFromAnEmptyClipboard_data()
+{
+    addPastePaths();
+}
+
+void CommandsTest::pasteFromAnEmptyClipboard()
+{
+    // A clipboard that nobody owns offers no format at all.
+    QFETCH(PastePath, path);
+    m_form->SourceMemo->setPlainText(QStringLiteral("kept"));
+    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->Auto->setChecked(true);
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    GaugeRecorder counter(*m_form);
+    paste(*m_form, path);
+    const QString expected = path == PastePath::FromClipboard ? QString() : QStringLiteral("kept");
+    QCOMPARE(m_form->SourceMemo->text(), expected);
+    QCOMPARE(counter.runs(), 0);
+    QVERIFY(m_reported.isEmpty());
+}
+
+void CommandsTest::pasteBeyondTheCapacity_data()
+{
+    addPastePaths();
+}
+
+void CommandsTest::pasteBeyondTheCapacity()
+{
+    QFETCH(PastePath, path);
+    m_form->SourceMemo->setCapacity(10);
+    m_form->SourceMemo->setPlainText(QStringLiteral("12345"));
+    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->Auto->setChecked(true);
+    GaugeRecorder counter(*m_form);
+
+    QApplication::clipboard()->setText(QStringLiteral("12345678901"));
+    paste(*m_form, path);
+    QCOMPARE(m_reported, QStringList {"Text exceeds memo capacity."});
+    const QString expected = path == PastePath::FromClipboard ? QString() : QStringLiteral("12345");
+    QCOMPARE(m_form->SourceMemo->text(), expected);
+    QCOMPARE(counter.runs(), 0);
+
+    // Text that just fits, in place of a selection, is taken.
+    m_reported.clear();
+    m_form->SourceMemo->setPlainText(QStringLiteral("abcdef"));
+    m_form->SourceMemo->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+    counter.positions.clear();
+    paste(*m_form, path);
+    QVERIFY(m_reported.isEmpty());
+    QCOMPARE(m_form->SourceMemo->text(), QStringLiteral("0123456789"));
+    QCOMPARE(counter.runs(), 1);
+}
+
+void CommandsTest::codePointsLeaveAsTheyCame_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no-break space") << QStringLiteral("a\u00a0b");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+    QTest::newRow("narrow no-break space") << QStringLiteral("1\u202f000");
+    QTest::newRow("zero width joiner family") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QTest::newRow("soft hyphen") << QStringLiteral("co\u00adop");
+    QTest::newRow("byte-order mark inside") << QStringLiteral("x\ufeffy");
+    QTest::newRow("object replacement") << QStringLiteral("\ufffc");
+    QTest::newRow("right-to-left mark") << QStringLiteral("\u05e9\u200f!");
+    QTest::newRow("tab and form feed") << QStringLiteral("a\tb\fc");
+    QTest::newRow("private use and astral") << QStringLiteral("\ue000\U0010FFFD\U0001D11E");
+}
+
+void CommandsTest::codePointsLeaveAsTheyCame()
+{
+    QFETCH(QString, text);
+    const QString lines = text + u'\n' + text + u'\n';
+
+    // Load, convert with no option, save.
+    writeBytes(m_dir.filePath("in.txt"), lines.toUtf8());
+    answerDialogs(m_dir.filePath("in.txt"));
+    m_form->FlatSpeedButton4Click();
+    m_form->FlatSpeedButton1Click();
+    answerDialogs(m_dir.filePath("out.txt"));
+    m_form->FlatSpeedButton5Click();
+    QByteArray saved = lines.toUtf8();
+    saved.replace("\n", "\r\n");
+    QCOMPARE(readBytes(m_dir.filePath("out.txt")), saved);
+
+    // Paste, convert, copy.
+    QApplication::clipboard()->setText(lines);
+    m_form->FlatSpeedButton2Click();
+    m_form->FlatSpeedButton1Click();
+    m_form->FlatSpeedButton3Click();
+    QCOMPARE(QApplication::clipboard()->text(), lines);
+    QVERIFY(m_reported.isEmpty());
 }
 
 QUORBIT_TEST_MAIN(CommandsTest)

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,9 @@ private slots:
     void roundTripOfNonAsciiText();
     void loadFailures();
     void overCapacity();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void sizeThatLiesIsNotTrusted();
     void saveFailuresLeaveTheOldFile();
     void diskFullLeavesTheOldFileAndNoTemporary();
 
@@ -78,6 +82,13 @@ void TextFileTest::decoding_data()
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x80 \x93q\x94")
                                   << QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d");
     QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("UTF-16 LE with mark")
+        << QByteArray("\xFF\xFEH\0\xE9\0\r\0\n\0=\xD8\x4D\xDC", 14) << QStringLiteral("H\u00e9\n\U0001F44D");
+    QTest::newRow("UTF-16 BE with mark")
+        << QByteArray("\xFE\xFF\0H\0\xE9\0\r\0b", 10) << QStringLiteral("H\u00e9\nb");
+    QTest::newRow("UTF-16 ends at its zero character")
+        << QByteArray("\xFF\xFE" "a\0\0\0b\0", 8) << "a";
+    QTest::newRow("UTF-16 odd last byte") << QByteArray("\xFF\xFE" "a\0b", 5) << QStringLiteral("a\ufffd");
 }
 
 void TextFileTest::decoding()
@@ -126,6 +137,36 @@ void TextFileTest::overCapacity()
     writeBytes(path("big.txt"), QByteArray(11, 'x'));
     QCOMPARE(errorOf([&] { readTextFile(path("big.txt"), 10); }), QStringLiteral("Text exceeds memo capacity"));
     QCOMPARE(readTextFile(path("big.txt"), 11), QString(11, u'x'));
+}
+
+void TextFileTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("random device") << "/dev/urandom";
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("folder") << ".";
+}
+
+void TextFileTest::onlyRegularFilesAreRead()
+{
+    // Each one used to hang or read without end.
+    QFETCH(QString, name);
+    QVERIFY(QFile::exists(path("fifo")) || ::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600) == 0);
+    const QString file = name.startsWith('/') ? name : path(name);
+    QCOMPARE(errorOf([&] { readTextFile(file, 1 << 20); }), "Cannot open file " + file);
+}
+
+void TextFileTest::sizeThatLiesIsNotTrusted()
+{
+    // Files under /proc report a size of 0 but have text.
+    QFile version("/proc/version");
+    QVERIFY(version.open(QIODevice::ReadOnly));
+    QCOMPARE(version.size(), 0);
+    const QString expected = QString::fromUtf8(version.readAll());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(readTextFile("/proc/version", 1 << 20), expected);
+    QCOMPARE(errorOf([&] { readTextFile("/proc/version", 10); }), QStringLiteral("Text exceeds memo capacity"));
 }
 
 void TextFileTest::saveFailuresLeaveTheOldFile()
