@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,22 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines splitInBlocks(std::string_view input, std::size_t blockSize)
+// The lines put together from their parts; `largestPart` the longest part
+// handed on before its line ended.
+Lines splitInBlocks(std::string_view input, std::size_t blockSize, LineSplitter splitter = {},
+                    std::size_t* largestPart = nullptr)
 {
     Lines lines;
-    auto collect = [&lines](std::string_view line) { lines.emplace_back(line); };
-    LineSplitter splitter;
+    std::string line;
+    auto collect = [&](std::string_view part, bool lineEnds) {
+        line.append(part);
+        if (!lineEnds && largestPart)
+            *largestPart = std::max(*largestPart, part.size());
+        if (lineEnds) {
+            lines.push_back(line);
+            line.clear();
+        }
+    };
     for (std::size_t i = 0; i < input.size(); i += blockSize)
         splitter.feed(input.substr(i, blockSize), collect);
     splitter.finish(collect);
@@ -52,5 +64,33 @@ INSTANTIATE_TEST_SUITE_P(Table, LineSplitting, testing::Values(
     SplitCase{"TrailingCr", "a\r", {"a"}},
     SplitCase{"NulKept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A long unfinished line goes on in parts where the rule allows, and comes
+// together as the same lines.
+TEST(LineSplitterPieces, LongLinesGoOnInPartsAndComeTogetherTheSame)
+{
+    const auto upToLastSpace = [](std::string_view text) {
+        const std::size_t space = text.rfind(' ');
+        return space == std::string_view::npos ? 0 : space;
+    };
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += "word" + std::to_string(i) + (i % 700 == 699 ? "\r\n" : " ");
+    input += std::string(5000, 'x') + " tail";
+    for (const std::size_t blockSize : {7, 64, 1000, 100000}) {
+        std::size_t largestPart = 0;
+        const Lines lines = splitInBlocks(input, blockSize, LineSplitter(upToLastSpace, 256), &largestPart);
+        EXPECT_EQ(lines, splitInBlocks(input, blockSize)) << "block size " << blockSize;
+        EXPECT_GT(largestPart, 0u) << "block size " << blockSize;
+    }
+}
+
+TEST(LineSplitterPieces, LineBreakRightAfterAPartStillEndsTheLine)
+{
+    const auto everything = [](std::string_view text) { return text.size(); };
+    const std::string input = std::string(300, 'a') + "\n" + std::string(300, 'b');
+    EXPECT_EQ(splitInBlocks(input, 300, LineSplitter(everything, 256)),
+              (Lines {std::string(300, 'a'), std::string(300, 'b')}));
+}
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 using quorbit::ConvertOptions;
 using quorbit::LineTransformer;
@@ -155,6 +158,60 @@ TEST_F(StoppedClock, AppendsToWhatIsThere)
     transformer.appendProcessedLine("Hello", LeetBackwards, out);
     transformer.appendProcessedLine("go", Leet, out);
     EXPECT_EQ(out, "kept|0ll3H60");
+}
+
+// Text of every awkward kind: spaces in runs and at the ends, accents,
+// combining marks after a space, emoji sequences, flags, CR, and bytes that
+// are not UTF-8 (cut sequences, lone continuations, encoded surrogates).
+std::string randomLine(std::mt19937& generator)
+{
+    static const std::vector<std::string> Atoms = {
+        " ", "  ", "a", "Go", "EGOI", "word", "\xC3\xA9", "e\xCC\x81", " \xCC\x81",
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "\r", "\xE2\x82", "\x80", "\xFF",
+        "\xED\xA0\x80", "\xD0\xB6\xD1\x83\xD0\xBA", "\xE4\xB8\xAD\xE6\x96\x87", "\t",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, Atoms.size() - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    std::string line;
+    for (int n = length(generator); n > 0; --n)
+        line += Atoms[pick(generator)];
+    return line;
+}
+
+// Converting a line in the pieces that pieceLength() allows, cut wherever a
+// reader's buffer happens to end, gives exactly the whole line's result.
+TEST_F(StoppedClock, PiecesGiveTheWholeLinesResult)
+{
+    std::mt19937 generator(20261216);
+    for (int bits = 0; bits < 8; ++bits) {
+        const ConvertOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        for (int round = 0; round < 400; ++round) {
+            const std::string line = randomLine(generator);
+            std::string pieces;
+            transformer.beginLine(options);
+            std::string_view rest = line;
+            std::uniform_int_distribution<std::size_t> bufferEnd(0, rest.size());
+            while (!rest.empty()) {
+                const std::size_t seen = std::min(bufferEnd(generator), rest.size());
+                const std::size_t length = LineTransformer::pieceLength(rest.substr(0, seen), options);
+                if (length == 0)
+                    break;
+                transformer.appendLinePiece(rest.substr(0, length), options, pieces, false);
+                rest.remove_prefix(length);
+            }
+            transformer.appendLinePiece(rest, options, pieces, true);
+            ASSERT_EQ(pieces, convert(line, options)) << "options " << bits << ", line \"" << line << '"';
+        }
+    }
+}
+
+TEST(PieceLength, KeepsWordsAndCharactersWhole)
+{
+    EXPECT_EQ(LineTransformer::pieceLength("ab cd ef", Backwards), 5u);
+    EXPECT_EQ(LineTransformer::pieceLength("abcdef", Backwards), 0u);
+    EXPECT_EQ(LineTransformer::pieceLength("ab \xC3\xA9", None), 3u);
+    EXPECT_EQ(LineTransformer::pieceLength("\xC3\xA9\xC3", Zibbly), 0u);
 }
 
 } // namespace

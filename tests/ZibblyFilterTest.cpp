@@ -10,6 +10,8 @@
 #include <iterator>
 #include <spawn.h>
 #include <string>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +25,7 @@ struct Outcome
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;
 };
 
 std::string readFile(const fs::path& path)
@@ -49,8 +52,10 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs zibbly in `dir` with `input` on standard input; standard output
-    // goes to `outPath` (a file in `dir` unless given).
-    Outcome run(std::vector<std::string> args, std::string_view input = {}, fs::path outPath = {})
+    // goes to `outPath` (a file in `dir` unless given), appended to with
+    // `appendOut`.
+    Outcome run(std::vector<std::string> args, std::string_view input = {}, fs::path outPath = {},
+                bool appendOut = false)
     {
         const fs::path inPath = dir / "stdin";
         const fs::path errPath = dir / "stderr";
@@ -62,7 +67,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | (appendOut ? O_APPEND : O_TRUNC), 0600);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
@@ -81,7 +87,9 @@ protected:
             return outcome;
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        outcome.peakKilobytes = usage.ru_maxrss;
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (captureOut)
             outcome.out = readFile(outPath);
@@ -193,6 +201,129 @@ TEST_F(ZibblyFilter, UnreadableFilesAreReportedAndTheOthersStillConverted)
     EXPECT_EQ(outcome.err,
               "zibbly: cannot open missing.txt: No such file or directory\n"
               "zibbly: cannot open folder: Is a directory\n");
+}
+
+TEST_F(ZibblyFilter, InputFileThatIsTheOutputFileIsRefused)
+{
+    // "zibbly -l grow.txt >> grow.txt" would read its own output for ever.
+    writeFile(dir / "grow.txt", "go\n");
+    writeFile(dir / "other.txt", "ego\n");
+    const Outcome appended = run({"-l", "grow.txt", "other.txt"}, {}, dir / "grow.txt", true);
+    EXPECT_EQ(appended.exitCode, 1);
+    EXPECT_EQ(appended.err, "zibbly: grow.txt: input file is output file\n");
+    EXPECT_EQ(readFile(dir / "grow.txt"), "go\n360\n");
+
+    const Outcome fromStandardInput = run({"-l", "-"}, {}, dir / "stdin", true);
+    EXPECT_EQ(fromStandardInput.exitCode, 0) << "an empty file has nothing to repeat";
+}
+
+// Memory stays flat on a line of any length: it goes on in pieces.
+TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
+{
+    // Written in chunks and measured from a fork, so that the test's own
+    // memory does not count as zibbly's.
+    {
+        std::ofstream out(dir / "long.txt", std::ios::binary);
+        const std::string chunk = [] {
+            std::string words;
+            for (int i = 0; i < 1 << 16; ++i)
+                words += "wordy ";
+            return words;
+        }();
+        for (int i = 0; i < 256; ++i) // 100 MB, no line break
+            out << chunk;
+    }
+    for (const char* option : {"-b", "-l", "-z"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, 1);
+            const std::string path = (dir / "long.txt").string();
+            execl(ZIBBLY_PATH, ZIBBLY_PATH, option, path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option;
+        EXPECT_LT(usage.ru_maxrss, 32 << 10) << option << ": the 100 MB line was held whole";
+    }
+}
+
+TEST_F(ZibblyFilter, LineInPiecesComesOutAsAWhole)
+{
+    std::string line;
+    std::string expected;
+    for (int i = 0; i < 1 << 20; ++i) {
+        line += "ab ";
+        expected += "ba ";
+    }
+    expected.back() = '\n'; // the last word's end mark goes
+    writeFile(dir / "long.txt", line);
+    EXPECT_EQ(run({"-b", "long.txt"}).out, expected);
+}
+
+// A terminal or a slow writer sees each line as soon as it is complete.
+TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
+{
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::string program = ZIBBLY_PATH;
+    std::string leet = "-l";
+    char* argv[] = {program.data(), leet.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+
+    ASSERT_EQ(::write(input[1], "go\nun", 5), 5);
+    pollfd ready {output[0], POLLIN, 0};
+    // Generous: this waits for the line, it does not time zibbly.
+    ASSERT_EQ(::poll(&ready, 1, 30'000), 1) << "nothing written while the input stays open";
+    char received[16] = {};
+    EXPECT_EQ(std::string(received, static_cast<std::size_t>(::read(output[0], received, sizeof received))), "60\n");
+
+    ::close(input[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(std::string(received, static_cast<std::size_t>(::read(output[0], received, sizeof received))), "un\n");
+    ::close(output[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A guard against the return of quadratic work on lines that end in CR
+// alone (10 MB once took 20 s; it takes a fraction of a second): the limit
+// is a hang guard, not a speed target.
+TEST_F(ZibblyFilter, CrOnlyTextIsConvertedInLinearTime)
+{
+    std::string text;
+    for (int i = 0; i < 5 << 20; ++i)
+        text += "a\r";
+    writeFile(dir / "cr.txt", text);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit cpu {5, 5};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        const std::string path = (dir / "cr.txt").string();
+        execl(ZIBBLY_PATH, ZIBBLY_PATH, "-l", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(ZibblyFilter, WriteErrorIsReportedNeverSilent)

@@ -1,16 +1,36 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Cuts a byte stream, fed in blocks of any size, into lines that end at
 // CR LF, a lone CR or a lone LF, the way the window reads a text file.
 // A line may span any number of blocks, and a CR LF pair may be split
 // between two of them.
+//
+// A line is handed on as one or more parts: onLine(text, lineEnds). An
+// unfinished line that has grown past pieceSize is handed on in part, as
+// far as pieceLength allows, so that memory stays flat on a line of any
+// length; the line's last part comes with lineEnds set.
 class LineSplitter
 {
 public:
+    using PieceLength = std::function<std::size_t(std::string_view unfinishedLine)>;
+
+    static constexpr std::size_t DefaultPieceSize = std::size_t(1) << 20;
+
+    LineSplitter() = default;
+    LineSplitter(PieceLength pieceLength, std::size_t pieceSize)
+        : m_pieceLength(std::move(pieceLength))
+        , m_pieceSize(pieceSize)
+        , m_nextPieceAttempt(pieceSize)
+    {
+    }
+
     template <typename OnLine>
     void feed(std::string_view block, OnLine&& onLine)
     {
@@ -20,13 +40,22 @@ public:
                 position = 1;
             m_afterCarriageReturn = false;
         }
+        // Each kind of break is searched for once per stretch of the block,
+        // so a block of many short lines costs no more than one long line.
+        std::size_t nextNewline = find(block, '\n', position);
+        std::size_t nextReturn = find(block, '\r', position);
         while (position < block.size()) {
-            const std::size_t lineBreak = findLineBreak(block, position);
-            if (lineBreak == std::string_view::npos) {
+            if (nextNewline < position)
+                nextNewline = find(block, '\n', position);
+            if (nextReturn < position)
+                nextReturn = find(block, '\r', position);
+            const std::size_t lineBreak = std::min(nextNewline, nextReturn);
+            if (lineBreak == block.size()) {
                 m_partialLine.append(block.substr(position));
+                handOnPiece(onLine);
                 return;
             }
-            emit(block.substr(position, lineBreak - position), onLine);
+            deliverLine(block.substr(position, lineBreak - position), onLine);
             position = lineBreak + 1;
             if (block[lineBreak] == '\r') {
                 if (position == block.size())
@@ -41,35 +70,55 @@ public:
     template <typename OnLine>
     void finish(OnLine&& onLine)
     {
-        if (!m_partialLine.empty())
-            emit({}, onLine);
+        if (m_lineStarted || !m_partialLine.empty())
+            deliverLine({}, onLine);
         m_afterCarriageReturn = false;
     }
 
 private:
-    static std::size_t findLineBreak(std::string_view block, std::size_t from)
+    // The offset of the first `byte` at or after `from`, or the block's size.
+    static std::size_t find(std::string_view block, char byte, std::size_t from)
     {
-        const char* begin = block.data() + from;
-        const std::size_t length = block.size() - from;
-        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', length));
-        const std::size_t searchCarriageReturn = newline ? static_cast<std::size_t>(newline - begin) : length;
-        const auto* carriageReturn = static_cast<const char*>(std::memchr(begin, '\r', searchCarriageReturn));
-        const char* lineBreak = carriageReturn ? carriageReturn : newline;
-        return lineBreak ? from + static_cast<std::size_t>(lineBreak - begin) : std::string_view::npos;
+        const auto* found = static_cast<const char*>(std::memchr(block.data() + from, byte, block.size() - from));
+        return found ? static_cast<std::size_t>(found - block.data()) : block.size();
     }
 
     template <typename OnLine>
-    void emit(std::string_view tail, OnLine& onLine)
+    void deliverLine(std::string_view tail, OnLine& onLine)
     {
         if (m_partialLine.empty()) {
-            onLine(tail);
-            return;
+            onLine(tail, true);
+        } else {
+            m_partialLine.append(tail);
+            onLine(std::string_view(m_partialLine), true);
+            m_partialLine.clear();
         }
-        m_partialLine.append(tail);
-        onLine(std::string_view(m_partialLine));
-        m_partialLine.clear();
+        m_lineStarted = false;
+        m_nextPieceAttempt = m_pieceSize;
     }
 
+    template <typename OnLine>
+    void handOnPiece(OnLine& onLine)
+    {
+        if (!m_pieceLength || m_partialLine.size() < m_nextPieceAttempt)
+            return;
+        const std::size_t length = m_pieceLength(m_partialLine);
+        if (length == 0) {
+            // Nothing can go yet (one huge word): look again only once the
+            // line has doubled, so that the search stays linear.
+            m_nextPieceAttempt = 2 * m_partialLine.size();
+            return;
+        }
+        onLine(std::string_view(m_partialLine).substr(0, length), false);
+        m_partialLine.erase(0, length);
+        m_lineStarted = true;
+        m_nextPieceAttempt = m_pieceSize;
+    }
+
+    PieceLength m_pieceLength;
+    std::size_t m_pieceSize = DefaultPieceSize;
+    std::size_t m_nextPieceAttempt = DefaultPieceSize;
     std::string m_partialLine;
+    bool m_lineStarted = false;
     bool m_afterCarriageReturn = false;
 };

@@ -17,6 +17,7 @@
 #include <getopt.h>
 #include <new>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,10 @@ public:
         , m_lineEnd(settings.crlf ? "\r\n" : "\n")
         , m_block(ReadBlockSize, '\0')
     {
+        struct stat output {};
+        m_outputIsRegularFile = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
+        m_outputDevice = output.st_dev;
+        m_outputInode = output.st_ino;
     }
 
     // False when the output failed: nothing more can be written then.
@@ -142,8 +147,16 @@ public:
             return true;
         }
         struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        const bool known = ::fstat(fd, &status) == 0;
+        if (known && S_ISDIR(status.st_mode)) {
             reportFileError("cannot open", name, EISDIR);
+            readFailed = true;
+            closeFile(fd, isStandardInput);
+            return true;
+        }
+        if (known && isOutputFileWithDataLeft(fd, status)) {
+            // Its own output would come back as input without end.
+            std::fprintf(stderr, "zibbly: %s: input file is output file\n", name.c_str());
             readFailed = true;
             closeFile(fd, isStandardInput);
             return true;
@@ -156,13 +169,36 @@ public:
     bool finish() { return writeOk(m_output.flush()); }
 
 private:
+    bool isOutputFileWithDataLeft(int fd, const struct stat& input) const
+    {
+        return m_outputIsRegularFile && input.st_dev == m_outputDevice && input.st_ino == m_outputInode
+            && ::lseek(fd, 0, SEEK_CUR) < input.st_size;
+    }
+
+    // True when a read would have to wait: a terminal or a slow writer.
+    static bool inputIdle(int fd)
+    {
+        pollfd input {fd, POLLIN, 0};
+        return ::poll(&input, 1, 0) == 0;
+    }
+
     bool convertStream(int fd, const std::string& name, bool& readFailed)
     {
-        LineSplitter splitter;
+        const quorbit::ConvertOptions options = m_settings.options;
+        LineSplitter splitter(
+            [options](std::string_view unfinishedLine) {
+                return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
+            },
+            LineSplitter::DefaultPieceSize);
         bool writeFailed = false;
-        auto onLine = [&](std::string_view line) {
-            m_transformer.appendProcessedLine(line, m_settings.options, m_output.text());
-            m_output.text().append(m_lineEnd);
+        bool lineStarted = false;
+        auto onLine = [&](std::string_view part, bool lineEnds) {
+            if (!lineStarted)
+                m_transformer.beginLine(options);
+            m_transformer.appendLinePiece(part, options, m_output.text(), lineEnds);
+            lineStarted = !lineEnds;
+            if (lineEnds)
+                m_output.text().append(m_lineEnd);
         };
         for (;;) {
             const ssize_t count = ::read(fd, m_block.data(), m_block.size());
@@ -176,7 +212,9 @@ private:
                 break;
             }
             splitter.feed(std::string_view(m_block.data(), static_cast<std::size_t>(count)), onLine);
-            if (!writeOk(m_output.flushIfFull())) {
+            // What is converted is shown at once when no more input is ready.
+            const bool flushed = inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
+            if (!writeOk(flushed)) {
                 writeFailed = true;
                 break;
             }
@@ -211,6 +249,9 @@ private:
     OutputBuffer m_output;
     std::string_view m_lineEnd;
     std::string m_block;
+    bool m_outputIsRegularFile = false;
+    dev_t m_outputDevice = 0;
+    ino_t m_outputInode = 0;
 };
 
 int run(const Settings& settings)

@@ -148,20 +148,48 @@ std::string LineTransformer::processLine(std::string_view line, const ConvertOpt
 void LineTransformer::appendProcessedLine(std::string_view line, const ConvertOptions& options,
                                           std::string& out)
 {
-    // A line used to be cut at its first CR or LF, and an empty pass result
-    // then fell back to the whole line. Here CR and LF are ordinary
-    // characters, so the pass result is empty only for an empty line and
-    // that fallback has nothing left to do.
+    beginLine(options);
+    appendLinePiece(line, options, out, true);
+}
+
+void LineTransformer::beginLine(const ConvertOptions& options)
+{
+    // Seeding matters only to the draws, so a line without ZibblyCase needs
+    // no clock reading.
+    if (options.zibblyCase)
+        m_random.seedFromClock();
+}
+
+std::size_t LineTransformer::pieceLength(std::string_view unfinishedLine, const ConvertOptions& options)
+{
+    if (options.backwards) {
+        // The space stays with what follows, so that the line's very last
+        // space is always in its last piece.
+        const std::size_t lastSpace = unfinishedLine.rfind(Space);
+        return lastSpace == std::string_view::npos ? 0 : lastSpace;
+    }
+    for (std::size_t length = unfinishedLine.size(); length > 0; --length) {
+        if (static_cast<unsigned char>(unfinishedLine[length - 1]) < FirstNonAscii)
+            return length;
+    }
+    return 0;
+}
+
+void LineTransformer::appendLinePiece(std::string_view piece, const ConvertOptions& options, std::string& out,
+                                      bool lastPiece)
+{
+    // CR and LF are ordinary characters here, so the pass result is empty
+    // only for an empty line: an empty result needs no fallback.
     if (!options.backwards) {
-        appendCharacterPass(line, options, out);
+        appendCharacterPass(piece, options, out);
         return;
     }
     // The pass result sits between windows of spaces, so that the word
-    // reversal may read whole windows beyond either end of the line.
+    // reversal may read whole windows beyond either end of the piece.
     m_passResult.assign(WordWindow, Space);
-    appendCharacterPass(line, options, m_passResult);
+    appendCharacterPass(piece, options, m_passResult);
     m_passResult.append(WordWindow, Space);
-    appendWordsReversed(std::string_view(m_passResult).substr(WordWindow, line.size()), out);
+    appendWordsReversed(std::string_view(m_passResult).substr(WordWindow, piece.size()), lastPiece, out);
 }
 
 void LineTransformer::appendCharacterPass(std::string_view line, const ConvertOptions& options,
@@ -173,9 +201,6 @@ void LineTransformer::appendCharacterPass(std::string_view line, const ConvertOp
     char* target = out.data() + start;
 
     if (options.zibblyCase) {
-        // Seeding matters only to the draws, so a line without ZibblyCase
-        // needs no clock reading.
-        m_random.seedFromClock();
         appendZibblyCase(line, options.leetText, target);
     } else if (options.leetText) {
         std::transform(line.begin(), line.end(), target, [](char c) {
@@ -218,14 +243,14 @@ void LineTransformer::appendZibblyCase(std::string_view line, bool leetText, cha
     }
 }
 
-void LineTransformer::appendWordsReversed(std::string_view text, std::string& out)
+void LineTransformer::appendWordsReversed(std::string_view text, bool lineEnds, std::string& out)
 {
     // Every run of spaces in front of a word is copied, every word reversed,
     // and the space that ends the last word is dropped. When the text ends in
     // spaces, its very last space is that end mark: "ab " gives "ba", and a
     // final run of two or more spaces keeps all but one ("ab   " gives
     // "ba  ", a line of two spaces one space).
-    if (!text.empty() && text.back() == Space)
+    if (lineEnds && !text.empty() && text.back() == Space)
         text.remove_suffix(1);
 
     // Reversing words moves characters only within their word, so every

@@ -34,12 +34,26 @@ public:
     void appendProcessedLine(std::string_view line, const ConvertOptions& options,
                              std::string& out);
 
+    // A line too long to hold at once is converted in pieces, with the very
+    // same result: beginLine(), then appendLinePiece() for each piece in
+    // order, the last one with lastPiece set. Every piece but the last must
+    // be a prefix of what is left of the line, of the length pieceLength()
+    // gives for it.
+    void beginLine(const ConvertOptions& options);
+    void appendLinePiece(std::string_view piece, const ConvertOptions& options, std::string& out,
+                         bool lastPiece);
+    // How much of the start of an unfinished line can be converted on its
+    // own, whatever follows: up to the last space under Backwards (a word
+    // must be whole), else up to the last ASCII byte (a character must be
+    // whole). 0 when nothing can be yet.
+    static std::size_t pieceLength(std::string_view unfinishedLine, const ConvertOptions& options);
+
 private:
     void appendCharacterPass(std::string_view line, const ConvertOptions& options,
                              std::string& out);
     void appendZibblyCase(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable on either side.
-    void appendWordsReversed(std::string_view text, std::string& out);
+    void appendWordsReversed(std::string_view text, bool lineEnds, std::string& out);
     void reverseUnicodeWords(std::string_view text, char* target);
     void reverseClusters(std::string_view word, char* target);
 
