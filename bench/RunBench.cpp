@@ -136,6 +136,100 @@ void BM_KeystrokeWithAuto(benchmark::State& state)
     }
 }
 
+// One line of 1,000,000 characters, with spaces (words) or without.
+constexpr int LongLineCharacters = 1'000'000;
+
+QString writeLongLineFile(const QTemporaryDir& dir, bool words)
+{
+    const QString path = dir.filePath(QStringLiteral("long.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray line;
+    line.reserve(LongLineCharacters);
+    while (line.size() < LongLineCharacters)
+        line += words ? "going " : "goinggoing";
+    line.truncate(LongLineCharacters);
+    file.write(line);
+    return path;
+}
+
+struct LongLineFixture
+{
+    explicit LongLineFixture(bool words)
+        : path(writeLongLineFile(dir, words))
+    {
+        form.showCentredOnDesktop();
+        form.LeetText->setChecked(true);
+        form.BackwardsText->setChecked(true);
+        TFileDialog::setAnswerer([this](const TFileDialog&) { return std::optional<QString>(path); });
+        QApplication::processEvents();
+    }
+    ~LongLineFixture() { TFileDialog::setAnswerer({}); }
+    QTemporaryDir dir;
+    QString path;
+    TForm1 form;
+};
+
+void BM_LongLineLoad(benchmark::State& state)
+{
+    LongLineFixture fixture(state.range(0) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.form.SourceMemo->clearLines();
+        state.ResumeTiming();
+        fixture.form.FlatSpeedButton4Click();
+        fixture.form.SourceMemo->viewport()->repaint();
+    }
+}
+
+void BM_LongLineConvert(benchmark::State& state)
+{
+    LongLineFixture fixture(state.range(0) != 0);
+    fixture.form.FlatSpeedButton4Click();
+    for (auto _ : state) {
+        fixture.form.FlatSpeedButton1Click();
+        paintOutput(fixture.form);
+    }
+}
+
+void BM_LongLineSave(benchmark::State& state)
+{
+    LongLineFixture fixture(state.range(0) != 0);
+    fixture.form.FlatSpeedButton4Click();
+    fixture.form.FlatSpeedButton1Click();
+    const QString saved = fixture.dir.filePath(QStringLiteral("saved.txt"));
+    TFileDialog::setAnswerer([&saved](const TFileDialog&) { return std::optional<QString>(saved); });
+    for (auto _ : state)
+        fixture.form.FlatSpeedButton5Click();
+}
+
+// A caret move to the far end of the line and back, each painted, and a
+// character typed there: what the user waits for.
+void BM_LongLineCaretAndKey(benchmark::State& state)
+{
+    LongLineFixture fixture(state.range(0) != 0);
+    fixture.form.FlatSpeedButton4Click();
+    TFlatMemo* input = fixture.form.SourceMemo;
+    input->setFocus();
+    for (auto _ : state) {
+        for (const auto key : {Qt::Key_End, Qt::Key_X, Qt::Key_Home}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_X ? QStringLiteral("x") : QString());
+            QApplication::sendEvent(input, &press);
+            input->viewport()->repaint();
+        }
+    }
+}
+
+BENCHMARK(BM_LongLineLoad)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LongLineConvert)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LongLineSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LongLineCaretAndKey)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_LoadTenMiB)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadTenMiBWithAuto)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)

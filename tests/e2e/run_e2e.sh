@@ -38,6 +38,7 @@ BACKWARDS_BOX=(21 196)
 AUTO_BOX=(269 180)
 INPUT_PANE=(188 84)
 OUTPUT_PANE=(188 276)
+OUTPUT_PANE_NEAR_AUTO=(300 212) # right of the screen centre: its tooltip covers Auto-Zibbly
 HELP_PICTURE=(477 158)
 MAIL_LINK=(30 374)
 HOME_LINK=(30 398)
@@ -584,10 +585,53 @@ story_soak()
     ((current < 400 * 1024)) || { fail "resident memory grew to $((current / 1024)) MiB"; return 1; }
 }
 
+# Nobody owns the clipboard or the primary selection: the normal state at
+# the start of a session, or once the program that copied has quit.
+story_paste_from_empty_clipboard()
+{
+    step "tick Auto-Zibbly and type"
+    click_at "${AUTO_BOX[@]}"
+    click_at "${INPUT_PANE[@]}"
+    type_text "kept"
+    step "Ctrl+V, Shift+Insert and the middle button paste nothing"
+    press ctrl+v
+    press shift+Insert
+    point_at "${INPUT_PANE[@]}" && xdotool click 2 && sleep 0.2
+    kill -0 "$APP_PID" 2>/dev/null || { fail "the program died pasting nothing"; return 1; }
+    step "From Clipboard empties the input and converts nothing"
+    click_at "${FROM_CLIPBOARD[@]}"
+    kill -0 "$APP_PID" 2>/dev/null || { fail "the program died on From Clipboard"; return 1; }
+    click_at "${INPUT_PANE[@]}"
+    type_text "x"
+    expect_equal "output" "$(output_text)" $'x\n.' || return 1
+}
+
+# A tooltip is no obstacle: a click on it reaches the control beneath.
+story_click_through_tooltip()
+{
+    step "hover the output pane until its tooltip covers Auto-Zibbly"
+    point_at "${OUTPUT_PANE_NEAR_AUTO[@]}"
+    sleep 1.5
+    local shot="$WORK/tip-over-auto.png"
+    screenshot "$shot"
+    local covered
+    covered=$(window_pixel "$shot" "${AUTO_BOX[@]}")
+    [ "$covered" == "$BLACK" ] || { fail "no tooltip over the box (pixel $covered)"; return 1; }
+    step "click the box at once"
+    xdotool mousemove $((X + AUTO_BOX[0])) $((Y + AUTO_BOX[1])) click 1
+    sleep 0.3
+    step "Auto-Zibbly is ticked: typing converts"
+    click_at "${INPUT_PANE[@]}"
+    type_text "tick"
+    expect_equal "output" "$(output_text)" $'tick\n.' || return 1
+}
+
 # ---------------------------------------------------------------- main
 
+# E2E_ONLY=WORDS runs only the stories whose name holds WORDS.
 run_story()
 {
+    [[ -z "${E2E_ONLY:-}" || "$1" == *"$E2E_ONLY"* ]] || return 0
     STORY=$1
     STEP="start"
     local fn=$2
@@ -610,6 +654,8 @@ run_story "Auto-Zibbly on every key" story_auto_on_every_key
 run_story "load and save through the file dialogs" story_files
 run_story "an unreadable file" story_unreadable_file
 run_story "the flat tooltip" story_tooltip
+run_story "paste from an empty clipboard" story_paste_from_empty_clipboard
+run_story "a click through a tooltip" story_click_through_tooltip
 run_story "help picture and contact links" story_links_and_help
 run_story "the gauge during a run" story_gauge
 run_story "closing with text in both panes" story_close
