@@ -6,7 +6,10 @@ SANITIZE_DIR := build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps build build-sanitize test run bench screenshot pictures clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all deps build build-sanitize test run bench screenshot pictures package install clean
 
 all: build
 
@@ -40,6 +43,14 @@ screenshot: build
 	cmake --build $(BUILD_DIR) --target screenshot -j$(JOBS)
 	mkdir -p docs
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/screenshot docs/screenshot.png
+
+# The Debian package: build/quorbit_1.0-1_amd64.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# Installs the programs and their data under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # Redraws the background, help picture and icon in resources/.
 pictures: build

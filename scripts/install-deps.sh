@@ -12,6 +12,7 @@ PACKAGES="
   fonts-dejavu-core
   xvfb xauth xdotool xclip imagemagick x11-utils openbox
   libx11-dev libxfixes-dev
+  lintian desktop-file-utils appstream man-db dpkg-dev
 "
 
 missing=""

@@ -1,6 +1,7 @@
 // Quorbit: starts the application, shows the main window and runs until
 // the window is closed.
 
+#include "QuorbitVersion.h"
 #include "ZibblyUnit.h"
 #include "platform/TApplication.h"
 
@@ -11,6 +12,8 @@
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv);
+    // The desktop matches the window to its menu entry and icon by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORBIT_APPLICATION_ID));
     try {
         TForm1 form;
         QApplication::setWindowIcon(form.windowIcon());

@@ -1,5 +1,6 @@
 #include "ZibblyUnit.h"
 
+#include "QuorbitVersion.h"
 #include "flat/TFlatHint.h"
 #include "platform/TFileDialog.h"
 #include "platform/WinShell.h"
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -21,7 +23,10 @@ constexpr qint64 FullPercent = 100;
 const QColor RunningTextColor(Qt::black); // invisible on the black pane
 const QColor DoneTextColor(Qt::blue);
 
-const QString HelpPage = QStringLiteral("help/help.htm");
+// Where the help page may stand, from the program's folder.
+const QStringList HelpPagePlaces = {QStringLiteral("help/help.htm"),
+                                    QStringLiteral("../share/quorbit/help/help.htm")};
+constexpr int ThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // Hands a file name or URL to the desktop with the main window as owner;
 // above 32 means it was taken.
@@ -49,6 +54,8 @@ TForm1::TForm1(QWidget* parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setupUi(this);
+    setWindowTitle(QStringLiteral("Quorbit " QUORBIT_VERSION));
+    setWindowIcon(programIcon());
     setFixedSize(size());
     createHint();
     createDialogs();
@@ -185,12 +192,26 @@ QString TForm1::helpPageUrl(const QString& programFilePath)
     // A proper file URL, so that blanks or a "#" in the folder's path
     // still lead to the page.
     const QDir folder = QFileInfo(programFilePath).absoluteDir();
-    return QUrl::fromLocalFile(folder.filePath(HelpPage)).toString(QUrl::FullyEncoded);
+    for (const QString& place : HelpPagePlaces) {
+        const QString page = QDir::cleanPath(folder.filePath(place));
+        if (QFileInfo(page).isFile())
+            return QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
+    }
+    // A click that opens nothing must say why.
+    throw std::runtime_error("Cannot find the help page " + folder.filePath(HelpPagePlaces.front()).toStdString());
+}
+
+QIcon TForm1::programIcon()
+{
+    QIcon builtIn;
+    for (const int side : ThemeIconSizes)
+        builtIn.addFile(QStringLiteral(":/resources/icons/hicolor/%1x%1/apps/" QUORBIT_APPLICATION_ID ".png").arg(side));
+    return QIcon::fromTheme(QStringLiteral(QUORBIT_APPLICATION_ID), builtIn);
 }
 
 void TForm1::Image2Click()
 {
-    // A missing page or no program for it brings no message of ours.
+    // No program for the page brings no message of ours.
     OpenWithShell(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
 }
 

@@ -12,6 +12,7 @@
 #include "LineTransformer.h"
 #include "ZibblyRandom.h"
 
+#include <QIcon>
 #include <QWidget>
 
 class TFlatHint;
@@ -36,8 +37,15 @@ public:
     // One input line converted under the ticked options.
     QString ProcessLine(const QString& line);
 
-    // The help page's address: help/help.htm in the program's folder.
+    // The help page's address: help/help.htm beside the program (the build
+    // tree, a self-contained folder), else ../share/quorbit/help/help.htm
+    // (an install, wherever its prefix). Raises std::runtime_error, naming
+    // the first place, when neither exists.
     static QString helpPageUrl(const QString& programFilePath);
+
+    // The desktop's icon of the program if its theme has one, else the
+    // built-in one, at every size.
+    static QIcon programIcon();
 
     // The generator ZibblyCase draws from; its clock can be replaced.
     quorbit::ZibblyRandom& randomGenerator() { return m_random; }

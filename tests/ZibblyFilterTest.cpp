@@ -165,20 +165,23 @@ TEST_P(FilterUsage, RefusesWithUsageAndExitTwo)
     const Outcome outcome = run(GetParam().args, "text\n");
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("Usage: zibbly"), std::string::npos);
+    EXPECT_EQ(outcome.err, "zibbly: " + GetParam().message + "\nTry 'zibbly --help' for more information.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterUsage, testing::Values(
-    UsageCase{"UnknownShort", {"-x"}, "zibbly: unknown option: -x"},
-    UsageCase{"UnknownLong", {"--upside-down"}, "zibbly: unknown option: --upside-down"},
-    UsageCase{"SeedMissing", {"--seed"}, "zibbly: option needs a value: --seed"},
-    UsageCase{"SeedNotANumber", {"--seed", "abc"}, "invalid seed"},
-    UsageCase{"SeedNegative", {"--seed", "-1"}, "invalid seed"},
-    UsageCase{"SeedTooLarge", {"--seed", "4294967296"}, "invalid seed"},
-    UsageCase{"SeedWithSign", {"--seed", "+5"}, "invalid seed"},
-    UsageCase{"SeedEmpty", {"--seed="}, "invalid seed"},
-    UsageCase{"SeedTrailingText", {"--seed", "12x"}, "invalid seed"}),
+    UsageCase{"UnknownShort", {"-x"}, "invalid option -- 'x'"},
+    UsageCase{"UnknownShortInACluster", {"-lq"}, "invalid option -- 'q'"},
+    UsageCase{"UnknownLong", {"--upside-down"}, "unrecognized option '--upside-down'"},
+    UsageCase{"UnknownLongWithValue", {"--upside=down"}, "unrecognized option '--upside=down'"},
+    UsageCase{"ValueForAFlag", {"--crlf=yes"}, "option '--crlf' doesn't allow an argument"},
+    UsageCase{"ValueForAShortFlagsLongName", {"--leet=1"}, "option '--leet' doesn't allow an argument"},
+    UsageCase{"SeedMissing", {"--seed"}, "option '--seed' requires an argument"},
+    UsageCase{"SeedNotANumber", {"--seed", "abc"}, "invalid seed 'abc' (expected 0 to 4294967295)"},
+    UsageCase{"SeedNegative", {"--seed", "-1"}, "invalid seed '-1' (expected 0 to 4294967295)"},
+    UsageCase{"SeedTooLarge", {"--seed", "4294967296"}, "invalid seed '4294967296' (expected 0 to 4294967295)"},
+    UsageCase{"SeedWithSign", {"--seed", "+5"}, "invalid seed '+5' (expected 0 to 4294967295)"},
+    UsageCase{"SeedEmpty", {"--seed="}, "invalid seed '' (expected 0 to 4294967295)"},
+    UsageCase{"SeedTrailingText", {"--seed", "12x"}, "invalid seed '12x' (expected 0 to 4294967295)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZibblyFilter, HelpAndVersionGoToStandardOutput)
@@ -188,7 +191,19 @@ TEST_F(ZibblyFilter, HelpAndVersionGoToStandardOutput)
     EXPECT_NE(help.out.find("Usage: zibbly [OPTION]... [FILE]..."), std::string::npos);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "zibbly 1.0\n");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "zibbly (Quorbit) 1.0");
+    EXPECT_NE(version.out.find("License MIT"), std::string::npos);
+}
+
+TEST_F(ZibblyFilter, HelpThatCannotBeWrittenFails)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome outcome = run({option}, {}, "/dev/full");
+        EXPECT_EQ(outcome.exitCode, 1) << option;
+        EXPECT_EQ(outcome.err, "zibbly: write error: No space left on device\n") << option;
+    }
 }
 
 TEST_F(ZibblyFilter, UnreadableFilesAreReportedAndTheOthersStillConverted)

@@ -4,6 +4,8 @@
 //   help.bmp        150 x 150, 8 bits, 250 colours: a pale full moon and a
 //                   kneeling swordsman's silhouette, on pure red
 //   quorbit.ico     32 x 32, 256 colours with a mask: three stacked cubes
+//   icons/hicolor/  the same cubes for the desktop's icon theme, as PNG at
+//                   every size it asks for and as SVG
 // Usage: make_pictures OUTPUT_FOLDER (run with QT_QPA_PLATFORM=offscreen)
 
 #include <QDataStream>
@@ -179,7 +181,20 @@ QImage makeHelpPicture()
     return picture;
 }
 
-void drawCube(QPainter& painter, QPoint top, int size, QColor colour)
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// One face of the icon, in the 32 x 32 grid the icon is drawn on.
+struct Face
+{
+    QPolygon outline;
+    QColor colour;
+};
+
+void addCube(std::vector<Face>& faces, QPoint top, int size, QColor colour)
 {
     const int half = size / 2;
     const int quarter = size / 4;
@@ -187,24 +202,66 @@ void drawCube(QPainter& painter, QPoint top, int size, QColor colour)
     const QPoint right(top.x() + half, top.y() + quarter);
     const QPoint centre(top.x(), top.y() + 2 * quarter);
     const QPoint down(0, half);
-    painter.setPen(Qt::black);
-    painter.setBrush(colour.lighter(125));
-    painter.drawPolygon(QPolygon({top, right, centre, left}));
-    painter.setBrush(colour);
-    painter.drawPolygon(QPolygon({left, centre, centre + down, left + down}));
-    painter.setBrush(colour.darker(150));
-    painter.drawPolygon(QPolygon({centre, right, right + down, centre + down}));
+    faces.push_back({QPolygon({top, right, centre, left}), colour.lighter(125)});
+    faces.push_back({QPolygon({left, centre, centre + down, left + down}), colour});
+    faces.push_back({QPolygon({centre, right, right + down, centre + down}), colour.darker(150)});
 }
 
-QImage makeIconImage()
+std::vector<Face> iconFaces()
 {
-    QImage image(IconSide, IconSide, QImage::Format_ARGB32);
+    std::vector<Face> faces;
+    addCube(faces, {9, 14}, 16, QColor(150, 200, 255));  // pale blue, lower left
+    addCube(faces, {22, 14}, 16, QColor(230, 30, 30));   // red, lower right
+    addCube(faces, {16, 1}, 16, QColor(250, 220, 20));   // yellow, on top
+    return faces;
+}
+
+// At 32 pixels the faces are drawn pixel for pixel; larger sizes are drawn
+// smooth from the same outlines.
+QImage makeIconImage(int side = IconSide)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    drawCube(painter, {9, 14}, 16, QColor(150, 200, 255));  // pale blue, lower left
-    drawCube(painter, {22, 14}, 16, QColor(230, 30, 30));   // red, lower right
-    drawCube(painter, {16, 1}, 16, QColor(250, 220, 20));   // yellow, on top
+    if (side != IconSide) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(double(side) / IconSide, double(side) / IconSide);
+    }
+    painter.setPen(Qt::black);
+    for (const Face& face : iconFaces()) {
+        painter.setBrush(face.colour);
+        painter.drawPolygon(face.outline);
+    }
     return image;
+}
+
+QByteArray iconSvg()
+{
+    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n";
+    for (const Face& face : iconFaces()) {
+        QByteArray points;
+        for (const QPoint& point : face.outline)
+            points += QByteArray::number(point.x()) + ',' + QByteArray::number(point.y()) + ' ';
+        svg += "  <polygon points=\"" + points.trimmed() + "\" fill=\"" + face.colour.name().toLatin1()
+            + "\" stroke=\"#000000\" stroke-width=\"0.6\" stroke-linejoin=\"round\"/>\n";
+    }
+    return svg + "</svg>\n";
+}
+
+constexpr int ThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+const QString ThemeIconName = QStringLiteral("org.example.Quorbit");
+
+bool writeThemeIcons(const QDir& folder)
+{
+    for (const int side : ThemeIconSizes) {
+        const QString sizeFolder = QStringLiteral("icons/hicolor/%1x%1/apps").arg(side);
+        if (!folder.mkpath(sizeFolder)
+            || !makeIconImage(side).save(folder.filePath(sizeFolder + '/' + ThemeIconName + ".png"), "PNG"))
+            return false;
+    }
+    const QString scalable = QStringLiteral("icons/hicolor/scalable/apps");
+    return folder.mkpath(scalable) && writeFile(folder.filePath(scalable + '/' + ThemeIconName + ".svg"), iconSvg());
 }
 
 // A .ico with one 32 x 32 image: 8-bit colour, a 256-entry palette and a
@@ -261,11 +318,6 @@ QByteArray encodeIcon(const QImage& image)
     return data;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -279,7 +331,8 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const bool ok = makeBackground().save(folder.filePath(QStringLiteral("background.jpg")), "JPG", JpegQuality)
         && makeHelpPicture().save(folder.filePath(QStringLiteral("help.bmp")), "BMP")
-        && writeFile(folder.filePath(QStringLiteral("quorbit.ico")), encodeIcon(makeIconImage()));
+        && writeFile(folder.filePath(QStringLiteral("quorbit.ico")), encodeIcon(makeIconImage()))
+        && writeThemeIcons(folder);
     if (!ok) {
         std::fputs("make_pictures: cannot write the pictures\n", stderr);
         return 1;

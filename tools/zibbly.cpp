@@ -6,6 +6,7 @@
 #include "OutputBuffer.h"
 
 #include "LineTransformer.h"
+#include "QuorbitVersion.h"
 #include "ZibblyRandom.h"
 
 #include <cerrno>
@@ -30,7 +31,6 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 constexpr std::size_t ReadBlockSize = 1 << 20;
 constexpr const char* StandardInputName = "-";
-constexpr const char* Version = "1.0";
 
 enum LongOnlyOption { SeedOption = 256, CrlfOption, VersionOption };
 
@@ -64,11 +64,31 @@ void printUsage(std::FILE* stream)
         stream);
 }
 
-int usageError(const char* message, const char* argument)
+// GNU tools' way: what is wrong, then where to read more; exit 2.
+int usageError(const std::string& message)
 {
-    std::fprintf(stderr, "zibbly: %s%s\n", message, argument);
-    printUsage(stderr);
+    std::fprintf(stderr, "zibbly: %s\nTry 'zibbly --help' for more information.\n", message.c_str());
     return ExitUsage;
+}
+
+void printVersion(std::FILE* stream)
+{
+    std::fputs("zibbly (Quorbit) " QUORBIT_VERSION "\n"
+               "Copyright (C) 2026 The Quorbit developers.\n"
+               "License MIT: <https://opensource.org/licenses/MIT>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n",
+               stream);
+}
+
+// Standard output may be a full disk or a closed pipe even for --help.
+int finishStandardOutput()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "zibbly: write error: %s\n", std::strerror(errno));
+        return ExitFailure;
+    }
+    return ExitOk;
 }
 
 std::optional<std::uint32_t> parseSeed(const char* text)
@@ -94,9 +114,10 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
         {"version", no_argument, nullptr, VersionOption},
         {nullptr, 0, nullptr, 0},
     };
-    opterr = 0; // we word the messages ourselves
+    opterr = 0; // getopt would name the program by its path
     int option = 0;
     while ((option = getopt_long(argc, argv, ":zlbh", LongOptions, nullptr)) != -1) {
+        const std::string argument = argv[optind - 1];
         switch (option) {
         case 'z': settings.options.zibblyCase = true; break;
         case 'l': settings.options.leetText = true; break;
@@ -105,12 +126,19 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
         case SeedOption:
             settings.seed = parseSeed(optarg);
             if (!settings.seed)
-                return usageError("invalid seed (expected 0 to 4294967295): ", optarg);
+                return usageError("invalid seed '" + std::string(optarg) + "' (expected 0 to 4294967295)");
             break;
-        case 'h': printUsage(stdout); return ExitOk;
-        case VersionOption: std::printf("zibbly %s\n", Version); return ExitOk;
-        case ':': return usageError("option needs a value: ", argv[optind - 1]);
-        default: return usageError("unknown option: ", argv[optind - 1]);
+        case 'h': printUsage(stdout); return finishStandardOutput();
+        case VersionOption: printVersion(stdout); return finishStandardOutput();
+        case ':': return usageError("option '" + argument + "' requires an argument");
+        default:
+            if (argument.starts_with("--")) {
+                const std::string name = argument.substr(0, argument.find('='));
+                if (optopt != 0)
+                    return usageError("option '" + name + "' doesn't allow an argument");
+                return usageError("unrecognized option '" + argument + "'");
+            }
+            return usageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
     }
     for (int i = optind; i < argc; ++i)

@@ -6,9 +6,14 @@
 #include "FormTestSupport.h"
 
 #include <QDesktopServices>
-#include <QPainter>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -490,18 +495,44 @@ void ASLinkTest::focusTracking()
 
 void ASLinkTest::helpPageUrl_data()
 {
+    // Files made in a scratch folder, the program's path, and the page
+    // expected (empty: none found).
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("url");
-    QTest::newRow("plain") << "/opt/quorbit/quorbit" << "file:///opt/quorbit/help/help.htm";
-    QTest::newRow("blanks and #") << "/home/me/my tools/#1/quorbit" << "file:///home/me/my%20tools/%231/help/help.htm";
-    QTest::newRow("root folder") << "/quorbit" << "file:///help/help.htm";
+    QTest::addColumn<QString>("page");
+    QTest::newRow("beside the program") << QStringList {"app/help/help.htm"} << "app/quorbit" << "app/help/help.htm";
+    QTest::newRow("blanks and #") << QStringList {"my tools/#1/help/help.htm"} << "my tools/#1/quorbit"
+                                  << "my tools/#1/help/help.htm";
+    QTest::newRow("installed, any prefix") << QStringList {"opt/q/share/quorbit/help/help.htm"} << "opt/q/bin/quorbit"
+                                           << "opt/q/share/quorbit/help/help.htm";
+    QTest::newRow("beside wins") << QStringList {"usr/bin/help/help.htm", "usr/share/quorbit/help/help.htm"}
+                                 << "usr/bin/quorbit" << "usr/bin/help/help.htm";
+    QTest::newRow("nowhere") << QStringList {"usr/share/other/help.htm"} << "usr/bin/quorbit" << "";
 }
 
 void ASLinkTest::helpPageUrl()
 {
+    QFETCH(QStringList, files);
     QFETCH(QString, program);
-    QFETCH(QString, url);
-    QCOMPARE(TForm1::helpPageUrl(program), url);
+    QFETCH(QString, page);
+    QTemporaryDir root;
+    for (const QString& file : files) {
+        QVERIFY(QDir(root.path()).mkpath(QFileInfo(file).path()));
+        QFile made(root.filePath(file));
+        QVERIFY(made.open(QIODevice::WriteOnly));
+    }
+    if (page.isEmpty()) {
+        const QString expected = "Cannot find the help page " + QFileInfo(root.filePath(program)).path() + "/help/help.htm";
+        try {
+            TForm1::helpPageUrl(root.filePath(program));
+            QFAIL("no error for a missing help page");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), expected);
+        }
+        return;
+    }
+    QCOMPARE(TForm1::helpPageUrl(root.filePath(program)),
+             QUrl::fromLocalFile(root.filePath(page)).toString(QUrl::FullyEncoded));
 }
 
 void ASLinkTest::windowLinksAndHelp()

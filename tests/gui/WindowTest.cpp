@@ -91,7 +91,9 @@ void WindowTest::windowFrame()
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_form->windowIcon().isNull());
-    QCOMPARE(m_form->windowIcon().availableSizes().value(0), QSize(32, 32));
+    const QList<QSize> sizes = m_form->windowIcon().availableSizes();
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
 }
 
 void WindowTest::centredOnDesktop()
