@@ -43,6 +43,7 @@ TFlatMemo::TFlatMemo(QWidget* parent)
     m_scrollCorner->setAutoFillBackground(true);
     setCornerWidget(m_scrollCorner);
     updateColors();
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TFlatMemo::keepCaretLineLayout);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (m_clearing || (removed == 0 && added == 0))
             return;
@@ -51,6 +52,17 @@ TFlatMemo::TFlatMemo(QWidget* parent)
         else
             emit changed();
     });
+}
+
+void TFlatMemo::keepCaretLineLayout()
+{
+    const QTextBlock caretLine = textCursor().block();
+    const QTextBlock keptLine = m_keptLayoutLine.block();
+    if (keptLine.isValid() && keptLine != caretLine && keptLine.layout())
+        keptLine.layout()->setCacheEnabled(false);
+    if (caretLine.length() >= LongLine && caretLine.layout())
+        caretLine.layout()->setCacheEnabled(true);
+    m_keptLayoutLine = textCursor();
 }
 
 void TFlatMemo::clearLines()

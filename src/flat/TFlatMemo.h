@@ -21,6 +21,9 @@ class TFlatMemo : public QPlainTextEdit
 
 public:
     static constexpr int FrameWidth = 3;
+    // A line at least this long keeps its laid-out glyphs while the caret
+    // is in it (see keepCaretLineLayout()).
+    static constexpr int LongLine = 10'000;
     // The largest file the pane loads: 64 MiB.
     static constexpr qint64 DefaultCapacity = qint64(64) << 20;
 
@@ -102,11 +105,17 @@ private:
     bool asOneEdit(Handler handle);
     void updateColors();
     void paintFrame();
+    // Qt drops a line's shaped glyphs after every paint, so each blink of
+    // the caret would shape its whole line again: on a long line that is
+    // most of a second. The caret's line keeps them; only that one, so
+    // memory stays bounded.
+    void keepCaretLineLayout();
 
     QColor m_colorFlat;
     QColor m_colorFocused;
     QColor m_colorBorder;
     QWidget* m_scrollCorner;
+    QTextCursor m_keptLayoutLine; // in the line whose layout is kept
     bool m_clearing = false;
     int m_editDepth = 0;
     bool m_changePending = false;

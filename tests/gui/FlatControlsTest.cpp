@@ -7,6 +7,8 @@
 #include "flat/TFlatSpeedButton.h"
 
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 namespace {
@@ -53,6 +55,7 @@ private slots:
     void memoLines_data();
     void memoLines();
     void memoChangedOnlyForEdits();
+    void memoKeepsTheCaretsLongLineLaidOut();
     void hintTiming();
     void hintGoesAwayAfterFiveSeconds();
     void hintPlacement_data();
@@ -327,6 +330,28 @@ void FlatControlsTest::hintWrapsAtWordsWithin178Pixels()
     QVERIFY(bounds.width() <= 178);
     QVERIFY(bounds.height() >= 3 * metrics.height());
     QCOMPARE(window.sizeFor(text).width(), bounds.width() + 22);
+}
+
+// A long line is shaped once, not at every blink of the caret: the caret's
+// line keeps its layout, and only that line.
+void FlatControlsTest::memoKeepsTheCaretsLongLineLaidOut()
+{
+    TFlatMemo memo;
+    const QString longLine(TFlatMemo::LongLine, u'w');
+    memo.setPlainText("short\n" + longLine + '\n' + longLine);
+    const auto kept = [&memo](int line) { return memo.document()->findBlockByNumber(line).layout()->cacheEnabled(); };
+    QVERIFY(!kept(0) && !kept(1) && !kept(2));
+
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(memo.document()->findBlockByNumber(1).position() + 5);
+    memo.setTextCursor(cursor);
+    QVERIFY(!kept(0) && kept(1) && !kept(2));
+
+    memo.moveCursor(QTextCursor::End);
+    QVERIFY(!kept(0) && !kept(1) && kept(2));
+
+    memo.moveCursor(QTextCursor::Start);
+    QVERIFY(!kept(0) && !kept(1) && !kept(2));
 }
 
 QTEST_MAIN(FlatControlsTest)
