@@ -1,7 +1,10 @@
 #include "ASLink.h"
 
+#include "ASLinkAccessible.h"
+
 #include "platform/WinShell.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -69,6 +72,8 @@ std::intptr_t ShellLaunch(const QString& fileName, const QString& params, const 
 TASLink::TASLink(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&ASLinkAccessible::create), true);
+    Q_UNUSED(accessible);
     resize(CreationWidth, CreationHeight);
     FSavedFontColor = m_fontColor;
     setTransparent(true);

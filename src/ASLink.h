@@ -32,6 +32,7 @@ std::intptr_t ShellLaunch(const QString& fileName, const QString& params, const 
 class TASLink : public QWidget
 {
     Q_OBJECT
+    friend class ASLinkAccessible; // its press action is a click
     Q_PROPERTY(TAlignment Alignment READ alignment WRITE setAlignment)
     Q_PROPERTY(bool AutoSize READ autoSize WRITE setAutoSize)
     Q_PROPERTY(TTextLayout Layout READ layout WRITE setLayout)

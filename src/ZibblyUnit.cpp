@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -59,6 +60,7 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(size());
     createHint();
     createDialogs();
+    createShortcuts();
     FormCreate();
 }
 
@@ -71,6 +73,16 @@ void TForm1::createHint()
     FlatHint1->setColorBackground(Qt::black);
     FlatHint1->setColorBorder(Qt::blue);
     FlatHint1->setFont(controlFont(), Qt::blue);
+}
+
+void TForm1::createShortcuts()
+{
+    // The five buttons carry their own keys (the form gives them); the
+    // picture and the window take theirs here. Each runs what a click runs.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, Image2, &TImage::click);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TForm1::createDialogs()

@@ -76,6 +76,7 @@ protected:
 private:
     void createHint();
     void createDialogs();
+    void createShortcuts();
     void centreOnDesktop();
     void autoConvert();
 

@@ -3,6 +3,8 @@
 //                   blurred streaks over black, "Quorbit" in chrome letters
 //   help.bmp        150 x 150, 8 bits, 250 colours: a pale full moon and a
 //                   kneeling swordsman's silhouette, on pure red
+//   background@2x.jpg, help@2x.bmp
+//                   the same at twice the size, for high-density screens
 //   quorbit.ico     32 x 32, 256 colours with a mask: three stacked cubes
 //   icons/hicolor/  the same cubes for the desktop's icon theme, as PNG at
 //                   every size it asks for and as SVG
@@ -36,10 +38,20 @@ constexpr int IconPaletteSize = 256;
 constexpr int JpegQuality = 90;
 const QRgb SeeThroughRed = qRgb(255, 0, 0);
 
-void drawStreaks(QImage& image, std::mt19937& random, int count, double maxWidth, int alpha)
+// Every picture is drawn in its 1x coordinates; `scale` 2 draws the same
+// motif with twice the pixels for high-density screens. (An identity scale
+// is not set at all: it would change how Qt rasterizes the 1x pictures.)
+void scaleFor(QPainter& painter, int scale)
+{
+    if (scale != 1)
+        painter.scale(scale, scale);
+}
+
+void drawStreaks(QImage& image, int scale, std::mt19937& random, int count, double maxWidth, int alpha)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    scaleFor(painter, scale);
     const QPointF centre(205, 178);
     std::uniform_real_distribution<double> angle(0, 2 * std::numbers::pi);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -66,10 +78,12 @@ QImage blurred(const QImage& image, int factor)
         .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void drawChromeTitle(QImage& image)
+void drawChromeTitle(QImage& image, int scale)
 {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    scaleFor(painter, scale);
+    const QSize logical = image.size() / scale;
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPixelSize(44);
     font.setBold(true);
@@ -77,7 +91,7 @@ void drawChromeTitle(QImage& image)
     QPainterPath title;
     title.addText(0, 0, font, QStringLiteral("Quorbit"));
     const QRectF bounds = title.boundingRect();
-    title.translate(image.width() - 22 - bounds.right(), image.height() - 14 - bounds.bottom());
+    title.translate(logical.width() - 22 - bounds.right(), logical.height() - 14 - bounds.bottom());
     const QRectF placed = title.boundingRect();
 
     // Chrome: bright sky above a dark horizon line, a lighter ground below.
@@ -95,21 +109,21 @@ void drawChromeTitle(QImage& image)
     painter.drawPath(title);
 }
 
-QImage makeBackground()
+QImage makeBackground(int scale)
 {
     std::mt19937 random(20261216);
-    QImage soft(BackgroundSize, QImage::Format_RGB32);
+    QImage soft(BackgroundSize * scale, QImage::Format_RGB32);
     soft.fill(Qt::black);
-    drawStreaks(soft, random, 420, 9, 150);
-    QImage image = blurred(soft, 6);
-    QImage sharp(BackgroundSize, QImage::Format_ARGB32_Premultiplied);
+    drawStreaks(soft, scale, random, 420, 9, 150);
+    QImage image = blurred(soft, 6 * scale);
+    QImage sharp(BackgroundSize * scale, QImage::Format_ARGB32_Premultiplied);
     sharp.fill(Qt::transparent);
-    drawStreaks(sharp, random, 160, 2.5, 110);
+    drawStreaks(sharp, scale, random, 160, 2.5, 110);
     {
         QPainter painter(&image);
-        painter.drawImage(0, 0, blurred(sharp, 2));
+        painter.drawImage(0, 0, blurred(sharp, 2 * scale));
     }
-    drawChromeTitle(image);
+    drawChromeTitle(image, scale);
     return image;
 }
 
@@ -130,15 +144,16 @@ void drawSwordsman(QPainter& painter)
     painter.drawPolygon(QPolygon({{92, 72}, {140, 72}, {144, 74}, {140, 76}, {92, 76}})); // blade
 }
 
-QImage makeHelpPicture()
+QImage makeHelpPicture(int scale)
 {
-    QImage canvas(HelpSide, HelpSide, QImage::Format_RGB32);
+    QImage canvas(HelpSide * scale, HelpSide * scale, QImage::Format_RGB32);
     canvas.fill(SeeThroughRed);
     const QColor bright(225, 238, 255);
     const QColor dim(140, 175, 220);
     {
         // No antialiasing: every edge pixel is moon, figure or pure red.
         QPainter painter(&canvas);
+        scaleFor(painter, scale);
         QRadialGradient moon(QPointF(66, 64), 66);
         moon.setColorAt(0, bright);
         moon.setColorAt(1, dim);
@@ -329,8 +344,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const bool ok = makeBackground().save(folder.filePath(QStringLiteral("background.jpg")), "JPG", JpegQuality)
-        && makeHelpPicture().save(folder.filePath(QStringLiteral("help.bmp")), "BMP")
+    const bool ok = makeBackground(1).save(folder.filePath(QStringLiteral("background.jpg")), "JPG", JpegQuality)
+        && makeBackground(2).save(folder.filePath(QStringLiteral("background@2x.jpg")), "JPG", JpegQuality)
+        && makeHelpPicture(1).save(folder.filePath(QStringLiteral("help.bmp")), "BMP")
+        && makeHelpPicture(2).save(folder.filePath(QStringLiteral("help@2x.bmp")), "BMP")
         && writeFile(folder.filePath(QStringLiteral("quorbit.ico")), encodeIcon(makeIconImage()))
         && writeThemeIcons(folder);
     if (!ok) {

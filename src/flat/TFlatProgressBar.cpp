@@ -1,7 +1,9 @@
 #include "TFlatProgressBar.h"
 
 #include "FlatDefaults.h"
+#include "TFlatProgressBarAccessible.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ TFlatProgressBar::TFlatProgressBar(QWidget* parent)
     , m_colorBorder(DefaultBorder)
     , m_colorElement(DefaultElement)
 {
+    static const bool accessible = (QAccessible::installFactory(&TFlatProgressBarAccessible::create), true);
+    Q_UNUSED(accessible);
 }
 
 void TFlatProgressBar::setPosition(int position)
@@ -27,6 +31,9 @@ void TFlatProgressBar::setPosition(int position)
         return;
     m_position = position;
     repaint();
+    // A screen reader announces the progress as it moves.
+    QAccessibleValueChangeEvent moved(this, m_position);
+    QAccessible::updateAccessibility(&moved);
 }
 
 void TFlatProgressBar::setOrientation(TOrientation orientation)

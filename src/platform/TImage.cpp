@@ -1,7 +1,9 @@
 #include "TImage.h"
 
 #include "JpegDecoder.h"
+#include "TImageAccessible.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QPainter>
 
@@ -26,16 +28,43 @@ QImage loadPicture(const QString& path)
     return image;
 }
 
+// "pictures/x.jpg" has its twice-as-dense artwork in "pictures/x@2x.jpg".
+QString doubleDensityPath(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return dot > slash ? path.left(dot) + QStringLiteral("@2x") + path.mid(dot) : path + QStringLiteral("@2x");
+}
+
+// The colour of the bottom-left pixel cleared everywhere.
+QImage seeThroughCleared(const QImage& picture)
+{
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb seeThrough = shown.pixel(0, shown.height() - 1);
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (line[x] == seeThrough)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&TImageAccessible::create), true);
+    Q_UNUSED(accessible);
 }
 
 void TImage::setPicture(const QString& path)
 {
     m_picture = path.isEmpty() ? QImage() : loadPicture(path);
+    const QString denser = doubleDensityPath(path);
+    m_picture2x = !path.isEmpty() && QFile::exists(denser) ? loadPicture(denser) : QImage();
     m_picturePath = path;
     updateShownImage();
     applyAutoSize();
@@ -77,10 +106,11 @@ void TImage::paintEvent(QPaintEvent*)
     if (m_shown.isNull())
         return;
     QPainter painter(this);
-    if (m_stretch)
-        painter.drawImage(rect(), m_shown);
-    else
-        painter.drawImage(0, 0, m_shown);
+    // On a dense screen (device pixels twice the logical ones, or more) the
+    // 2x artwork fills the same place pixel for pixel.
+    const bool dense = painter.deviceTransform().m11() > 1 && !m_shown2x.isNull();
+    const QRect place = m_stretch ? rect() : QRect(QPoint(0, 0), m_shown.size());
+    painter.drawImage(place, dense ? m_shown2x : m_shown);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)
@@ -96,19 +126,9 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
 
 void TImage::updateShownImage()
 {
-    if (m_picture.isNull() || !m_transparent) {
-        m_shown = m_picture;
-        return;
-    }
-    m_shown = m_picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb seeThrough = m_shown.pixel(0, m_shown.height() - 1);
-    for (int y = 0; y < m_shown.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
-        for (int x = 0; x < m_shown.width(); ++x) {
-            if (line[x] == seeThrough)
-                line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
+    const bool clear = m_transparent && !m_picture.isNull();
+    m_shown = clear ? seeThroughCleared(m_picture) : m_picture;
+    m_shown2x = clear && !m_picture2x.isNull() ? seeThroughCleared(m_picture2x) : m_picture2x;
 }
 
 void TImage::applyAutoSize()

@@ -3,6 +3,7 @@
 #include "MouseClick.h"
 
 #include <QImage>
+#include <QMetaMethod>
 #include <QWidget>
 
 // A picture control. It paints its picture over whatever lies beneath,
@@ -19,8 +20,10 @@ class TImage : public QWidget
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    // A resource or file path; JPEG pictures are decoded with libjpeg.
-    // Raises std::runtime_error when the picture cannot be read.
+    // A resource or file path; JPEG pictures are decoded with libjpeg. A
+    // picture of the same name with "@2x" before its extension, where there
+    // is one, is drawn in its place on screens of twice the density or more.
+    // Raises std::runtime_error when a picture cannot be read.
     QString picture() const { return m_picturePath; }
     void setPicture(const QString& path);
 
@@ -34,6 +37,13 @@ public:
     // The picture as drawn: with its see-through colour cleared when
     // Transparent is on.
     const QImage& shownImage() const { return m_shown; }
+    const QImage& shownImage2x() const { return m_shown2x; }
+
+    // Acts as a click on the picture does (for keyboards and screen readers).
+    void click() { emit clicked(); }
+    // Whether a click does anything: a picture nobody listens to is only
+    // a picture.
+    bool isClickable() const { return isSignalConnected(QMetaMethod::fromSignal(&TImage::clicked)); }
 
     QSize sizeHint() const override;
 
@@ -51,7 +61,9 @@ private:
 
     QString m_picturePath;
     QImage m_picture;
+    QImage m_picture2x;
     QImage m_shown;
+    QImage m_shown2x;
     bool m_autoSize = false;
     bool m_stretch = false;
     bool m_transparent = false;
