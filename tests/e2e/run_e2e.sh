@@ -14,6 +14,8 @@ BIN_DIR=$(cd "$1" && pwd)
 ARTIFACTS=$2
 CURSOR_TOOL=$3
 SOAK_SECONDS=${4:-60}
+RESOURCES=$(cd "$(dirname "$0")/../../resources" && pwd)
+APP_ENV=() # extra environment for the next start_app
 
 SCREEN_WIDTH=1280
 SCREEN_HEIGHT=1024
@@ -132,7 +134,7 @@ expect_equal()
 start_app()
 {
     : >"$OPENED_LOG"
-    PATH="$WORK/fakebin:$PATH" QT_QPA_PLATFORM=xcb "$BIN_DIR/quorbit" >"$WORK/app.log" 2>&1 &
+    env PATH="$WORK/fakebin:$PATH" QT_QPA_PLATFORM=xcb "${APP_ENV[@]}" "$BIN_DIR/quorbit" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     WIN=$(timeout "$STARTUP_TIMEOUT" xdotool search --sync --onlyvisible --name '^Quorbit 1\.0$' | head -1)
     [ -n "$WIN" ] || { fail "the window did not appear"; return 1; }
@@ -626,6 +628,69 @@ story_click_through_tooltip()
     expect_equal "output" "$(output_text)" $'tick\n.' || return 1
 }
 
+# Everything by keys alone: the pointer is never moved or clicked.
+story_keyboard_only()
+{
+    step "type into the input pane, which has the focus"
+    type_text "Hello going"
+    step "Tab to Leet Text and tick it with Space"
+    press Tab   # the output pane
+    press Tab   # Backwards
+    press Tab   # Leet Text
+    press space
+    step "Ctrl+Return converts, Ctrl+Shift+C copies"
+    press ctrl+Return
+    press ctrl+shift+c
+    expect_equal "clipboard" "$(clipboard)" "H3ll0 601n6" || return 1
+    step "Ctrl+S saves through the dialog"
+    press ctrl+s
+    answer_file_dialog "Save As" "$WORK/keys-out.txt" || return 1
+    expect_equal "saved" "$(cat "$WORK/keys-out.txt")" $'H3ll0 601n6\r' || return 1
+    step "Ctrl+O loads through the dialog, and Auto-Zibbly is off: convert again"
+    printf 'Good\r\n' >"$WORK/keys-in.txt"
+    press ctrl+o
+    answer_file_dialog "Open" "$WORK/keys-in.txt" || return 1
+    wait_until "the window is active again" is_active || return 1
+    press ctrl+Return
+    press ctrl+shift+c
+    expect_equal "clipboard" "$(clipboard)" "600d" || return 1
+    step "F1 opens the help page"
+    press F1
+    wait_until "the help page is opened" grep -q 'help/help.htm$' "$OPENED_LOG" || return 1
+    step "Ctrl+Q closes the window"
+    press ctrl+q
+    expect_equal "exit code" "$(app_exited_with)" "0" || return 1
+}
+
+# At twice the density the pictures come from the 2x artwork, not from the
+# 1x artwork blown up: the chrome title and the moon are compared with both.
+story_double_density()
+{
+    step "the window keeps its layout at twice the size"
+    expect_equal "client size" "${WIDTH}x${HEIGHT}" "1126x844" || return 1
+    local shot="$WORK/dense.png"
+    screenshot "$shot"
+    # artwork file, a region of it in its own pixels, where it starts in the
+    # window's client area (device pixels)
+    local checks=("background.jpg 340x90+760+740 0 0" "help.bmp 120x120+90+90 804 166")
+    local check file region left top
+    for check in "${checks[@]}"; do
+        read -r file region left top <<<"$check"
+        step "$file, region $region: the 2x artwork"
+        local size=${region%%+*} rest=${region#*+}
+        local on_screen="${size}+$((X + left + ${rest%%+*}))+$((Y + top + ${rest#*+}))"
+        convert "$shot" -crop "$on_screen" +repage "$WORK/seen.png"
+        convert "$RESOURCES/${file%.*}@2x.${file##*.}" -crop "$region" +repage "$WORK/dense-art.png"
+        convert "$RESOURCES/$file" -scale 200% -crop "$region" +repage "$WORK/blown-up.png"
+        local to_dense to_blown
+        to_dense=$(compare -metric AE -fuzz 3% "$WORK/seen.png" "$WORK/dense-art.png" null: 2>&1)
+        to_blown=$(compare -metric AE -fuzz 3% "$WORK/seen.png" "$WORK/blown-up.png" null: 2>&1)
+        echo "   $file: $to_dense pixels off the 2x artwork, $to_blown off the 1x blown up"
+        ((to_dense * 20 < to_blown)) \
+            || { fail "$to_dense pixels differ from the 2x artwork, $to_blown from the 1x blown up"; return 1; }
+    done
+}
+
 # ---------------------------------------------------------------- main
 
 # E2E_ONLY=WORDS runs only the stories whose name holds WORDS.
@@ -659,6 +724,10 @@ run_story "a click through a tooltip" story_click_through_tooltip
 run_story "help picture and contact links" story_links_and_help
 run_story "the gauge during a run" story_gauge
 run_story "closing with text in both panes" story_close
+run_story "keyboard only" story_keyboard_only
+APP_ENV=(QT_SCALE_FACTOR=2)
+run_story "twice the density" story_double_density
+APP_ENV=()
 run_story "soak" story_soak
 
 if ((${#failed_stories[@]})); then
