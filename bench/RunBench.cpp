@@ -6,12 +6,14 @@
 // - one keystroke with Auto-Zibbly ticked and 16,000 lines of input.
 
 #include "ZibblyUnit.h"
+#include "flat/TFlatMemo.h"
 #include "platform/TApplication.h"
+#include "platform/TFileDialog.h"
+#include "platform/TextFile.h"
 
 #include <benchmark/benchmark.h>
 
-#include "platform/TFileDialog.h"
-
+#include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -114,7 +116,7 @@ void BM_ConvertTenMiB(benchmark::State& state)
     TForm1 form;
     form.showCentredOnDesktop();
     form.LeetText->setChecked(true);
-    form.SourceMemo->loadFromFile(writeLargeFile(dir));
+    form.SourceMemo->replaceText(readTextFile(writeLargeFile(dir), TFlatMemo::DefaultCapacity));
     for (auto _ : state) {
         form.FlatSpeedButton1Click();
         paintOutput(form);

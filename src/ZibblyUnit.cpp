@@ -1,14 +1,22 @@
 #include "ZibblyUnit.h"
 
+#include "ASLink.h"
 #include "QuorbitVersion.h"
 #include "flat/TFlatHint.h"
+#include "flat/TFlatMemo.h"
+#include "flat/TFlatProgressBar.h"
+#include "flat/TFlatSpeedButton.h"
 #include "platform/TFileDialog.h"
+#include "platform/TImage.h"
+#include "platform/TextFile.h"
 #include "platform/WinShell.h"
+#include "ui_ZibblyUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBlock>
@@ -29,17 +37,6 @@ const QStringList HelpPagePlaces = {QStringLiteral("help/help.htm"),
                                     QStringLiteral("../share/quorbit/help/help.htm")};
 constexpr int ThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-// Hands a file name or URL to the desktop with the main window as owner;
-// above 32 means it was taken.
-std::intptr_t OpenWithShell(const QString& fileName, const QString& params, const QString& directory, int showCmd)
-{
-    const QByteArray file = fileName.toUtf8();
-    const QByteArray parameters = params.toUtf8();
-    const QByteArray folder = directory.toUtf8();
-    return ShellExecuteA(QApplication::activeWindow(), nullptr, file.constData(), parameters.constData(),
-                         folder.constData(), showCmd);
-}
-
 QFont controlFont()
 {
     QFont font(QStringLiteral("Verdana"), 8);
@@ -53,8 +50,10 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
+    , m_form(std::make_unique<Ui::TForm1>())
 {
-    setupUi(this);
+    m_form->setupUi(this);
+    takeControlsFromForm();
     setWindowTitle(QStringLiteral("Quorbit " QUORBIT_VERSION));
     setWindowIcon(programIcon());
     setFixedSize(size());
@@ -65,6 +64,26 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::takeControlsFromForm()
+{
+    Image1 = m_form->Image1;
+    Image2 = m_form->Image2;
+    FlatSpeedButton1 = m_form->FlatSpeedButton1;
+    FlatSpeedButton2 = m_form->FlatSpeedButton2;
+    FlatSpeedButton3 = m_form->FlatSpeedButton3;
+    FlatSpeedButton4 = m_form->FlatSpeedButton4;
+    FlatSpeedButton5 = m_form->FlatSpeedButton5;
+    FlatGauge1 = m_form->FlatGauge1;
+    ASLink1 = m_form->ASLink1;
+    ASLink2 = m_form->ASLink2;
+    SourceMemo = m_form->SourceMemo;
+    ResultMemo = m_form->ResultMemo;
+    ZibblyCase = m_form->ZibblyCase;
+    LeetText = m_form->LeetText;
+    BackwardsText = m_form->BackwardsText;
+    Auto = m_form->Auto;
+}
 
 void TForm1::createHint()
 {
@@ -223,8 +242,9 @@ QIcon TForm1::programIcon()
 
 void TForm1::Image2Click()
 {
-    // No program for the page brings no message of ours.
-    OpenWithShell(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
+    // The window opens its page as the labels open theirs. No program for
+    // the page brings no message of ours.
+    ShellLaunch(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)
@@ -241,36 +261,14 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-namespace {
-
-// Empties the input pane's change handler slot for as long as it lives,
-// and fills it again however the command ends.
-class ChangeHandlerDetached
-{
-public:
-    explicit ChangeHandlerDetached(TForm1* form)
-        : m_form(form)
-    {
-        QObject::disconnect(form->SourceMemo, SIGNAL(changed()), form, SLOT(SourceMemoChange()));
-    }
-    ~ChangeHandlerDetached()
-    {
-        QObject::connect(m_form->SourceMemo, SIGNAL(changed()), m_form, SLOT(SourceMemoChange()));
-    }
-    ChangeHandlerDetached(const ChangeHandlerDetached&) = delete;
-    ChangeHandlerDetached& operator=(const ChangeHandlerDetached&) = delete;
-
-private:
-    TForm1* m_form;
-};
-
-} // namespace
 
 void TForm1::FlatSpeedButton4Click()
 {
-    const ChangeHandlerDetached detached(this);
+    // The input pane's changes convert nothing until From File is over,
+    // however it ends.
+    const QScopedValueRollback detached(m_changeHandlerDetached, true);
     if (Open->Execute(this))
-        SourceMemo->loadFromFile(Open->FileName);
+        SourceMemo->replaceText(readTextFile(Open->FileName, SourceMemo->capacity()));
     SourceMemo->repaint();
     repaint();
     autoConvert(); // after a cancelled dialog too
@@ -281,12 +279,13 @@ void TForm1::FlatSpeedButton5Click()
     // The button, its place and its tooltip all speak of the output text,
     // so the output pane is what is saved.
     if (Save->Execute(this))
-        ResultMemo->saveToFile(Save->FileName);
+        writeTextFile(Save->FileName, ResultMemo->text());
 }
 
 void TForm1::SourceMemoChange()
 {
-    autoConvert();
+    if (!m_changeHandlerDetached)
+        autoConvert();
 }
 
 void TForm1::ZibblyCaseClick()

@@ -7,19 +7,30 @@
 // all rest on (application object and error box, pictures, text files,
 // file dialogs, text drawing, opening URLs) in src/platform.
 
-#include "ui_ZibblyUnit.h"
-
 #include "LineTransformer.h"
 #include "ZibblyRandom.h"
 
 #include <QIcon>
 #include <QWidget>
 
+#include <memory>
+
+class QCheckBox;
+class QKeyEvent;
+class TASLink;
 class TFlatHint;
+class TFlatMemo;
+class TFlatProgressBar;
+class TFlatSpeedButton;
+class TImage;
 class TOpenDialog;
 class TSaveDialog;
 
-class TForm1 : public QWidget, public Ui::TForm1
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget
 {
     Q_OBJECT
 
@@ -50,6 +61,24 @@ public:
     // The generator ZibblyCase draws from; its clock can be replaced.
     quorbit::ZibblyRandom& randomGenerator() { return m_random; }
 
+    // The controls, under the names the form gives them (the form itself,
+    // uic's class, stays private to the window).
+    TImage* Image1;
+    TImage* Image2;
+    TFlatSpeedButton* FlatSpeedButton1; // "Make it Z1bbLy": convert
+    TFlatSpeedButton* FlatSpeedButton2; // "<- From Clipboard"
+    TFlatSpeedButton* FlatSpeedButton3; // "To Clipbioard ->": To Clipboard
+    TFlatSpeedButton* FlatSpeedButton4; // "<- From File"
+    TFlatSpeedButton* FlatSpeedButton5; // "To File ->"
+    TFlatProgressBar* FlatGauge1;
+    TASLink* ASLink1;
+    TASLink* ASLink2;
+    TFlatMemo* SourceMemo;
+    TFlatMemo* ResultMemo;
+    QCheckBox* ZibblyCase;
+    QCheckBox* LeetText;
+    QCheckBox* BackwardsText;
+    QCheckBox* Auto;
     TFlatHint* FlatHint1;
     TOpenDialog* Open;
     TSaveDialog* Save;
@@ -74,13 +103,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void takeControlsFromForm();
     void createHint();
     void createDialogs();
     void createShortcuts();
     void centreOnDesktop();
     void autoConvert();
 
+    std::unique_ptr<Ui::TForm1> m_form;
     bool m_centreWhenFramed = false;
+    // While From File runs, the input pane's changes convert nothing.
+    bool m_changeHandlerDetached = false;
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer {m_random};
 };

@@ -3,7 +3,11 @@
 // (run with QT_QPA_PLATFORM=offscreen)
 
 #include "ZibblyUnit.h"
+#include "flat/TFlatMemo.h"
+#include "flat/TFlatProgressBar.h"
 #include "platform/TApplication.h"
+
+#include <QCheckBox>
 
 #include <QPixmap>
 

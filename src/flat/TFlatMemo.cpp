@@ -2,8 +2,6 @@
 
 #include "FlatDefaults.h"
 
-#include "platform/TextFile.h"
-
 #include <QApplication>
 #include <QMimeData>
 #include <QPainter>
@@ -127,22 +125,16 @@ void TFlatMemo::pasteFromClipboard()
     });
 }
 
-void TFlatMemo::loadFromFile(const QString& fileName)
+void TFlatMemo::replaceText(const QString& replacement)
 {
-    const QString loaded = readTextFile(fileName, m_capacity);
-    if (loaded == text())
+    if (replacement == text())
         return;
     setUpdatesEnabled(false);
-    setPlainText(loaded);
+    setPlainText(replacement);
     setUpdatesEnabled(true);
     moveCursor(QTextCursor::Start);
     horizontalScrollBar()->setValue(0);
     repaint();
-}
-
-void TFlatMemo::saveToFile(const QString& fileName) const
-{
-    writeTextFile(fileName, text());
 }
 
 QString TFlatMemo::text() const

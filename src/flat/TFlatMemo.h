@@ -52,13 +52,10 @@ public:
     // capacity() characters.
     void pasteFromClipboard();
 
-    // Replaces the text by the file's in one step, caret at the start; a
-    // file holding the text already leaves the pane untouched. Raises
-    // TextFileError, the pane unchanged, when the file cannot be read or is
-    // larger than capacity().
-    void loadFromFile(const QString& fileName);
-    // Raises TextFileError; an existing file is replaced only by a whole save.
-    void saveToFile(const QString& fileName) const;
+    // Replaces the whole text in one step, drawing suspended until it is
+    // done, caret at the start; the same text leaves the pane untouched,
+    // caret and scroll position included. (A file's text, when loading.)
+    void replaceText(const QString& text);
 
     // The pane's whole text, every character as it was put in; line breaks
     // are '\n'. (toPlainText() turns no-break spaces into spaces and U+2028

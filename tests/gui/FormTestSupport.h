@@ -4,8 +4,16 @@
 // shows it, a recorder of the gauge's steps, and a main() that runs a suite
 // under our application object (and so its error box).
 
+#include "ASLink.h"
 #include "ZibblyUnit.h"
+#include "flat/TFlatHint.h"
+#include "flat/TFlatMemo.h"
+#include "flat/TFlatProgressBar.h"
+#include "flat/TFlatSpeedButton.h"
 #include "platform/TApplication.h"
+#include "platform/TImage.h"
+
+#include <QCheckBox>
 
 #include <QTest>
 
