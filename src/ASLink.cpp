@@ -3,6 +3,7 @@
 #include "ASLinkAccessible.h"
 
 #include "platform/WinShell.h"
+#include "ChangeValue.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -83,17 +84,15 @@ TASLink::TASLink(QWidget* parent)
 
 void TASLink::setAlignment(TAlignment alignment)
 {
-    if (m_alignment == alignment)
+    if (!changeValue(m_alignment, alignment))
         return;
-    m_alignment = alignment;
     update();
 }
 
 void TASLink::setAutoSize(bool on)
 {
-    if (m_autoSize == on)
+    if (!changeValue(m_autoSize, on))
         return;
-    m_autoSize = on;
     FitToCaption();
 }
 
@@ -110,51 +109,45 @@ void TASLink::setFocusControl(QWidget* control)
 
 void TASLink::setLayout(TTextLayout layout)
 {
-    if (m_layout == layout)
+    if (!changeValue(m_layout, layout))
         return;
-    m_layout = layout;
     update();
 }
 
 void TASLink::setShadowColor(TColor color)
 {
-    if (m_shadowColor == color)
+    if (!changeValue(m_shadowColor, color))
         return;
-    m_shadowColor = color;
     update();
 }
 
 void TASLink::setShadowSize(int size)
 {
     const auto bounded = static_cast<std::uint8_t>(std::clamp(size, 0, ShadowLimit));
-    if (m_shadowSize == bounded)
+    if (!changeValue(m_shadowSize, bounded))
         return;
-    m_shadowSize = bounded;
     FitToCaption();
     update();
 }
 
 void TASLink::setShadowPos(TShadowPosition position)
 {
-    if (m_shadowPos == position)
+    if (!changeValue(m_shadowPos, position))
         return;
-    m_shadowPos = position;
     update();
 }
 
 void TASLink::setShowAccelChar(bool on)
 {
-    if (m_showAccelChar == on)
+    if (!changeValue(m_showAccelChar, on))
         return;
-    m_showAccelChar = on;
     update();
 }
 
 void TASLink::setShowFocus(bool on)
 {
-    if (m_showFocus == on)
+    if (!changeValue(m_showFocus, on))
         return;
-    m_showFocus = on;
     update();
 }
 
@@ -173,33 +166,29 @@ void TASLink::setTransparent(bool on)
 
 void TASLink::setWordWrap(bool on)
 {
-    if (m_wordWrap == on)
+    if (!changeValue(m_wordWrap, on))
         return;
-    m_wordWrap = on;
     FitToCaption(); // and no repaint of its own
 }
 
 void TASLink::setCaption(const QString& caption)
 {
-    if (m_caption == caption)
+    if (!changeValue(m_caption, caption))
         return;
-    m_caption = caption;
     repaintAndFit();
 }
 
 void TASLink::setColor(TColor color)
 {
-    if (m_color == color)
+    if (!changeValue(m_color, color))
         return;
-    m_color = color;
     update();
 }
 
 void TASLink::setFontColor(TColor color)
 {
-    if (m_fontColor == color)
+    if (!changeValue(m_fontColor, color))
         return;
-    m_fontColor = color;
     repaintAndFit(); // a real colour change is a font change
 }
 

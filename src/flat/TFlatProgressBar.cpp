@@ -1,6 +1,7 @@
 #include "TFlatProgressBar.h"
 
 #include "FlatDefaults.h"
+#include "ChangeValue.h"
 #include "TFlatProgressBarAccessible.h"
 
 #include <QAccessible>
@@ -27,9 +28,8 @@ TFlatProgressBar::TFlatProgressBar(QWidget* parent)
 
 void TFlatProgressBar::setPosition(int position)
 {
-    if (m_position == position)
+    if (!changeValue(m_position, position))
         return;
-    m_position = position;
     repaint();
     // A screen reader announces the progress as it moves.
     QAccessibleValueChangeEvent moved(this, m_position);
@@ -38,18 +38,14 @@ void TFlatProgressBar::setPosition(int position)
 
 void TFlatProgressBar::setOrientation(TOrientation orientation)
 {
-    if (m_orientation == orientation)
-        return;
-    m_orientation = orientation;
-    update();
+    if (changeValue(m_orientation, orientation))
+        update();
 }
 
 void TFlatProgressBar::setColorMember(QColor& member, const QColor& color)
 {
-    if (member == color)
-        return;
-    member = color;
-    update();
+    if (changeValue(member, color))
+        update();
 }
 
 void TFlatProgressBar::setColor(const QColor& color) { setColorMember(m_color, color); }

@@ -1,6 +1,7 @@
 #include "TFlatSpeedButton.h"
 
 #include "FlatDefaults.h"
+#include "ChangeValue.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -29,10 +30,8 @@ TFlatSpeedButton::TFlatSpeedButton(QWidget* parent)
 
 void TFlatSpeedButton::setColorMember(QColor& member, const QColor& color)
 {
-    if (member == color)
-        return;
-    member = color;
-    update();
+    if (changeValue(member, color))
+        update();
 }
 
 void TFlatSpeedButton::setColor(const QColor& color) { setColorMember(m_color, color); }

@@ -2,6 +2,7 @@
 
 #include "JpegDecoder.h"
 #include "TImageAccessible.h"
+#include "ChangeValue.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -73,25 +74,22 @@ void TImage::setPicture(const QString& path)
 
 void TImage::setAutoSize(bool on)
 {
-    if (m_autoSize == on)
+    if (!changeValue(m_autoSize, on))
         return;
-    m_autoSize = on;
     applyAutoSize();
 }
 
 void TImage::setStretch(bool on)
 {
-    if (m_stretch == on)
+    if (!changeValue(m_stretch, on))
         return;
-    m_stretch = on;
     update();
 }
 
 void TImage::setTransparent(bool on)
 {
-    if (m_transparent == on)
+    if (!changeValue(m_transparent, on))
         return;
-    m_transparent = on;
     updateShownImage();
     update();
 }
