@@ -14,13 +14,7 @@
 
 namespace {
 
-// The newer control look (Windows 4 and later) gives a disabled label
-// without a shadow of its own a one-pixel light copy; ours always has it.
-constexpr bool NewControlLook = true;
 constexpr int ShadowLimit = 255;
-
-constexpr std::array<const char*, 9> UrlPrefixes {
-    "file://", "ftp://", "gopher://", "http://", "https://", "mailto:", "news:", "telnet:", "wais:"};
 
 // Shadow and text rectangles' moves for each position: {text x, text y,
 // shadow x, shadow y}, in units of the shadow size.
@@ -211,7 +205,9 @@ void TASLink::DrawLinkCaption(RECT& rect, unsigned flags)
     int size = m_shadowSize;
     TColor shadowColor = m_shadowColor;
     if (!isEnabled()) {
-        if (size == 0 && NewControlLook) {
+        // A disabled label without a shadow of its own gets a one-pixel
+        // light copy below and right, as the newer control look draws it.
+        if (size == 0) {
             position = spRightBottom;
             size = 1;
         }
@@ -295,7 +291,7 @@ QString TASLink::url() const
 {
     if (!m_urlTypeAdd)
         return m_caption;
-    return QString::fromLatin1(UrlPrefixes.at(static_cast<std::size_t>(m_urlType))) + m_caption;
+    return QString::fromLatin1(UrlPrefixes.at(static_cast<std::size_t>(m_urlType)).data()) + m_caption;
 }
 
 bool TASLink::OpenLink()

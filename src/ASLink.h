@@ -8,7 +8,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 class TASLink;
 
@@ -58,6 +60,9 @@ public:
     Q_ENUM(TTextLayout)
     enum TURLType { utFile, utFtp, utGopher, utHttp, utHttps, utMailto, utNews, utTelnet, utWais };
     Q_ENUM(TURLType)
+    // The scheme prefix of each URLType, in its order.
+    static constexpr std::array<std::string_view, 9> UrlPrefixes {
+        "file://", "ftp://", "gopher://", "http://", "https://", "mailto:", "news:", "telnet:", "wais:"};
     // Where the shadow lies relative to the text.
     enum TShadowPosition { spLeftTop, spLeftBottom, spRightBottom, spRightTop };
     Q_ENUM(TShadowPosition)

@@ -1,5 +1,7 @@
 #include "LineSplitter.h"
 
+#include "TableCase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using table_case::PrintTo;
 
 using Lines = std::vector<std::string>;
 
@@ -39,8 +43,6 @@ struct SplitCase
     Lines lines;
 };
 
-// Names the case in test listings in place of its bytes.
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class LineSplitting : public testing::TestWithParam<SplitCase> {};
 
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineSplitting, testing::Values(
     SplitCase{"EmptyLines", "\n\n", {"", ""}},
     SplitCase{"TrailingCr", "a\r", {"a"}},
     SplitCase{"NulKept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 // A long unfinished line goes on in parts where the rule allows, and comes
 // together as the same lines.

@@ -1,5 +1,7 @@
 #include "LineTransformer.h"
 
+#include "TableCase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@ using quorbit::LineTransformer;
 using quorbit::ZibblyRandom;
 
 namespace {
+
+using table_case::PrintTo;
 
 constexpr ConvertOptions None{};
 constexpr ConvertOptions Zibbly{true, false, false};
@@ -44,8 +48,6 @@ struct ConvertCase
     std::string expected;
 };
 
-// Names the case in test listings in place of its bytes.
-void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 
 class Conversion : public StoppedClock, public testing::WithParamInterface<ConvertCase> {};
 
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Options, Conversion, testing::Values(
     ConvertCase{"LeetThenBackwards", LeetBackwards, "Hello", "0ll3H"},
     ConvertCase{"AllThree", All, "abcdefghijkl", "lKj1H6f3DcBA"},
     ConvertCase{"BackwardsWords", Backwards, "Hello world", "olleH dlrow"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 INSTANTIATE_TEST_SUITE_P(Spaces, Conversion, testing::Values(
     ConvertCase{"LeadingSpacesStay", Backwards, "  ab cd", "  ba dc"},
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Spaces, Conversion, testing::Values(
     ConvertCase{"WordsOfEveryLength", Backwards, "a bcdefgh ijklmnop qrstuvwxyz0123456789 !",
                 "a hgfedcb ponmlkji 9876543210zyxwvutsrq !"},
     ConvertCase{"OtherOptionsKeepSpaces", ZibblyLeet, "   ", "   "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 // Lone CR and LF are ordinary characters: converted around and kept.
 INSTANTIATE_TEST_SUITE_P(LineBreakCharacters, Conversion, testing::Values(
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(LineBreakCharacters, Conversion, testing::Values(
     ConvertCase{"ZibblyDrawsForCr", Zibbly, "\rbcd", "\rBcD"},
     ConvertCase{"BackwardsAroundCr", Backwards, "ab\rcd", "dc\rba"},
     ConvertCase{"CrLfPairStaysInOrder", Backwards, "a\r\nb", "b\r\na"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::Values(
     ConvertCase{"AccentsUntouched", ZibblyLeet, "\xC3\xA9\xC3\x89", "\xC3\xA9\xC3\x89"},
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::Values(
                 "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},
     ConvertCase{"InvalidBytesKept", Backwards, "a\xFF" "b \xE2\x82", "b\xFF" "a \x82\xE2"},
     ConvertCase{"NulIsACharacter", Leet, std::string("g\0o", 3), std::string("6\0" "0", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 TEST_F(StoppedClock, EmptyLineStaysEmptyUnderEveryCombination)
 {

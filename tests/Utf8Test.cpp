@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include "TableCase.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,8 +16,6 @@ struct SequenceCase
     std::size_t length;
 };
 
-// Names the case in test listings in place of its bytes.
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class Utf8Sequence : public testing::TestWithParam<SequenceCase> {};
 
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf8Sequence, testing::Values(
     SequenceCase{"CutShort", "\xE2\x82", 0},
     SequenceCase{"BadContinuation", "\xE2\x82x", 0},
     SequenceCase{"NeverALead", "\xFF", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 TEST(Utf8, DecodesCodePoints)
 {

@@ -1,6 +1,8 @@
 // Runs the built zibbly binary with arguments, input files and redirections,
 // and checks what it writes and how it exits.
 
+#include "TableCase.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using table_case::PrintTo;
 
 struct Outcome
 {
@@ -108,8 +112,6 @@ struct FilterCase
     std::string expected;
 };
 
-// Names the case in test listings in place of its bytes.
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 class FilterOutput : public ZibblyFilter, public testing::WithParamInterface<FilterCase> {};
 
@@ -136,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilterOutput, testing::Values(
     FilterCase{"Utf8Words", {"-b"}, "caf\xC3\xA9 \xF0\x9F\x87\xA9\xF0\x9F\x87\xAA!\n",
                "\xC3\xA9" "fac !\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\n"},
     FilterCase{"DashIsStandardInput", {"-l", "-"}, "go\n", "60\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 TEST_F(ZibblyFilter, ReadsFilesInOrderAndLinesLongerThanABlock)
 {
@@ -155,8 +157,6 @@ struct UsageCase
     std::string message;
 };
 
-// Names the case in test listings in place of its bytes.
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class FilterUsage : public ZibblyFilter, public testing::WithParamInterface<UsageCase> {};
 
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilterUsage, testing::Values(
     UsageCase{"SeedWithSign", {"--seed", "+5"}, "invalid seed '+5' (expected 0 to 4294967295)"},
     UsageCase{"SeedEmpty", {"--seed="}, "invalid seed '' (expected 0 to 4294967295)"},
     UsageCase{"SeedTrailingText", {"--seed", "12x"}, "invalid seed '12x' (expected 0 to 4294967295)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table_case::NameOf());
 
 TEST_F(ZibblyFilter, HelpAndVersionGoToStandardOutput)
 {

@@ -108,13 +108,15 @@ private:
     // memory stays bounded.
     void keepCaretLineLayout();
 
+    // First: events reach event() while the members below are still being
+    // made (creating the scroll corner sends one).
+    bool m_clearing = false;
+    int m_editDepth = 0;
+    bool m_changePending = false;
+    qint64 m_capacity = DefaultCapacity;
     QColor m_colorFlat;
     QColor m_colorFocused;
     QColor m_colorBorder;
     QWidget* m_scrollCorner;
     QTextCursor m_keptLayoutLine; // in the line whose layout is kept
-    bool m_clearing = false;
-    int m_editDepth = 0;
-    bool m_changePending = false;
-    qint64 m_capacity = DefaultCapacity;
 };

@@ -529,5 +529,5 @@ void ASLinkTest::windowLinksAndHelp()
                            TForm1::helpPageUrl(QCoreApplication::applicationFilePath())}));
 }
 
-QTEST_MAIN(ASLinkTest)
+QUORBIT_TEST_MAIN(ASLinkTest)
 #include "ASLinkTest.moc"

@@ -27,13 +27,12 @@ Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(QAccessible::Role)
 
-class AccessibilityTest : public QObject
+class AccessibilityTest : public FormTest
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void commandsWithoutTheMouse_data();
     void commandsWithoutTheMouse();
@@ -53,27 +52,19 @@ private:
     }
     void run(Command command, Way way);
 
-    std::unique_ptr<TForm1> m_form;
     QTemporaryDir m_dir;
     QStringList m_dialogsShown;
 };
 
 void AccessibilityTest::init()
 {
-    m_form = showForm();
-    QVERIFY(m_form);
+    FormTest::init();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_dialogsShown.clear();
     TFileDialog::setAnswerer([this](const TFileDialog& dialog) {
         m_dialogsShown.append(dialog.objectName());
         return std::optional<QString>(m_dir.filePath(QStringLiteral("file.txt")));
     });
-}
-
-void AccessibilityTest::cleanup()
-{
-    TFileDialog::setAnswerer({});
-    m_form.reset();
 }
 
 void AccessibilityTest::run(Command command, Way way)

@@ -38,13 +38,12 @@ QByteArray readBytes(const QString& path)
 
 Q_DECLARE_METATYPE(Action)
 
-class CommandsTest : public QObject
+class CommandsTest : public FormTest
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
 
     void autoConversions_data();
     void autoConversions();
@@ -89,7 +88,6 @@ private:
         return counter.runs() == 1;
     }
 
-    std::unique_ptr<TForm1> m_form;
     QTemporaryDir m_dir;
     QStringList m_reported;
     QStringList m_asked;
@@ -97,20 +95,13 @@ private:
 
 void CommandsTest::init()
 {
-    m_form = showForm();
-    QVERIFY(m_form);
+    FormTest::init();
     QApplication::clipboard()->clear();
     m_reported.clear();
     m_asked.clear();
     qobject_cast<TApplication*>(QCoreApplication::instance())
         ->setErrorReporter([this](const QString&, const QString& text) { m_reported << text; });
     answerDialogs(std::nullopt);
-}
-
-void CommandsTest::cleanup()
-{
-    TFileDialog::setAnswerer({});
-    m_form.reset();
 }
 
 void CommandsTest::perform(Action action)

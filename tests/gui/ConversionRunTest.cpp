@@ -17,18 +17,11 @@ QString numberedLines(int count)
 
 } // namespace
 
-class ConversionRunTest : public QObject
+class ConversionRunTest : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_form = showForm();
-        QVERIFY(m_form);
-    }
-    void cleanup() { m_form.reset(); }
-
     void gaugeSteps_data();
     void gaugeSteps();
     void outputLines_data();
@@ -50,7 +43,6 @@ private:
         m_form->FlatSpeedButton1Click();
     }
 
-    std::unique_ptr<TForm1> m_form;
 };
 
 void ConversionRunTest::gaugeSteps_data()

@@ -1,6 +1,7 @@
 // Our flat controls on their own: the button's states and click rules, the
 // gauge's blocks, the pane's frame, and the tooltip's timing and placement.
 
+#include "FormTestSupport.h"
 #include "flat/TFlatHint.h"
 #include "flat/TFlatMemo.h"
 #include "flat/TFlatProgressBar.h"
@@ -354,5 +355,5 @@ void FlatControlsTest::memoKeepsTheCaretsLongLineLaidOut()
     QVERIFY(!kept(0) && !kept(1) && !kept(2));
 }
 
-QTEST_MAIN(FlatControlsTest)
+QUORBIT_TEST_MAIN(FlatControlsTest)
 #include "FlatControlsTest.moc"

@@ -11,6 +11,7 @@
 #include "flat/TFlatProgressBar.h"
 #include "flat/TFlatSpeedButton.h"
 #include "platform/TApplication.h"
+#include "platform/TFileDialog.h"
 #include "platform/TImage.h"
 
 #include <QCheckBox>
@@ -27,6 +28,30 @@ inline std::unique_ptr<TForm1> showForm()
         return nullptr;
     return form;
 }
+
+// The fixture of the suites that test the window: before each test the
+// window shown as the program shows it, after it none, and the file
+// dialogs left to the user again. A suite that needs more declares its own
+// init() or cleanup() and calls these.
+class FormTest : public QObject
+{
+    Q_OBJECT
+
+protected slots:
+    void init()
+    {
+        m_form = showForm();
+        QVERIFY(m_form);
+    }
+    void cleanup()
+    {
+        TFileDialog::setAnswerer({});
+        m_form.reset();
+    }
+
+protected:
+    std::unique_ptr<TForm1> m_form;
+};
 
 // Records the gauge's position and the output colour at every repaint of
 // the gauge: a conversion run repaints it at every change.
@@ -63,6 +88,7 @@ private:
     int main(int argc, char** argv)                                                                        \
     {                                                                                                      \
         TApplication application(argc, argv);                                                             \
+        application.setAttribute(Qt::AA_Use96Dpi, true); /* as QTEST_MAIN does */                          \
         TestClass test;                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                            \
     }

@@ -1,6 +1,7 @@
 // Text files as the panes read and write them: encodings, line breaks,
 // the zero byte, and every way a load or a save can fail.
 
+#include "FormTestSupport.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -209,5 +210,5 @@ void TextFileTest::diskFullLeavesTheOldFileAndNoTemporary()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"kept.txt"});
 }
 
-QTEST_GUILESS_MAIN(TextFileTest)
+QUORBIT_TEST_MAIN(TextFileTest)
 #include "TextFileTest.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ASLink.h"
+
 #include <QDesktopServices>
 #include <QObject>
 #include <QStringList>
@@ -13,17 +15,24 @@ class UrlRecorder : public QObject
     Q_OBJECT
 
 public:
-    static constexpr std::array Schemes {"file", "ftp", "gopher", "http", "https", "mailto", "news", "telnet", "wais"};
-
     UrlRecorder()
     {
-        for (const char* scheme : Schemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+        for (const QString& scheme : schemes())
+            QDesktopServices::setUrlHandler(scheme, this, "open");
     }
     ~UrlRecorder() override
     {
-        for (const char* scheme : Schemes)
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        for (const QString& scheme : schemes())
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    // Every scheme a label can open ("mailto:" gives "mailto").
+    static QStringList schemes()
+    {
+        QStringList names;
+        for (const std::string_view prefix : TASLink::UrlPrefixes)
+            names.append(QString::fromLatin1(prefix.substr(0, prefix.find(':'))));
+        return names;
     }
 
     QStringList opened;

@@ -7,18 +7,11 @@
 #include <QCheckBox>
 #include <QTest>
 
-class WindowTest : public QObject
+class WindowTest : public FormTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_form = showForm();
-        QVERIFY(m_form);
-    }
-    void cleanup() { m_form.reset(); }
-
     void controlGeometry_data();
     void controlGeometry();
     void windowFrame();
@@ -30,7 +23,6 @@ private slots:
     void helpPictureSeeThroughRed();
 
 private:
-    std::unique_ptr<TForm1> m_form;
 };
 
 void WindowTest::controlGeometry_data()
@@ -166,5 +158,5 @@ void WindowTest::helpPictureSeeThroughRed()
     QCOMPARE(m_form->Image1->shownImage().size(), QSize(563, 422));
 }
 
-QTEST_MAIN(WindowTest)
+QUORBIT_TEST_MAIN(WindowTest)
 #include "WindowTest.moc"
