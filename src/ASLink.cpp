@@ -70,7 +70,7 @@ TASLink::TASLink(QWidget* parent)
     static const bool accessible = (QAccessible::installFactory(&ASLinkAccessible::create), true);
     Q_UNUSED(accessible);
     resize(CreationWidth, CreationHeight);
-    FSavedFontColor = m_fontColor;
+    m_savedFontColor = m_fontColor;
     setTransparent(true);
     setCursor(Qt::PointingHandCursor);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
@@ -92,7 +92,7 @@ void TASLink::setAutoSize(bool on)
 
 void TASLink::setFocusControl(QWidget* control)
 {
-    // Stored even when equal, as the original does.
+    // Stored even when equal: this setter has no compare-first rule.
     disconnect(m_focusControlRemoval);
     m_focusControl = control;
     if (control != nullptr)
@@ -321,14 +321,14 @@ void TASLink::mouseReleaseEvent(QMouseEvent* event)
 
 void TASLink::enterEvent(QEnterEvent*)
 {
-    FSavedFontColor = m_fontColor;
+    m_savedFontColor = m_fontColor;
     setFontColor(m_linkColor);
     update();
 }
 
 void TASLink::leaveEvent(QEvent*)
 {
-    setFontColor(FSavedFontColor);
+    setFontColor(m_savedFontColor);
     update();
 }
 
@@ -342,9 +342,9 @@ void TASLink::changeEvent(QEvent* event)
 void TASLink::focusChanged(QWidget* now)
 {
     const bool focused = m_focusControl != nullptr && m_focusControl == now;
-    if (focused == FFocusControlFocused)
+    if (focused == m_focusControlFocused)
         return;
-    FFocusControlFocused = focused;
+    m_focusControlFocused = focused;
     if (m_showFocus)
         update();
 }

@@ -121,8 +121,8 @@ public:
     // The caption's accelerator: the character after the last single "&".
     QChar accelerator() const;
 
-    bool focusControlFocused() const { return FFocusControlFocused; }
-    TColor savedFontColor() const { return FSavedFontColor; }
+    bool focusControlFocused() const { return m_focusControlFocused; }
+    TColor savedFontColor() const { return m_savedFontColor; }
 
 signals:
     // OnClick: runs before the link opens.
@@ -158,11 +158,11 @@ private:
     bool m_wordWrap = false;
     bool m_showAccelChar = true;
     bool m_showFocus = false;
-    bool FFocusControlFocused = false;
+    bool m_focusControlFocused = false;
     bool m_urlEnabled = true;
     TURLType m_urlType = utMailto;
     bool m_urlTypeAdd = true;
-    TColor FSavedFontColor = clBlack;
+    TColor m_savedFontColor = clBlack;
     TColor m_linkColor = clBlue;
 
     QString m_caption;

@@ -143,6 +143,8 @@ bool TForm1::event(QEvent* event)
     return QWidget::event(event);
 }
 
+// The window's creation handler has nothing to do: every setting is in the
+// form. It stays so that the form's start has its one named place.
 void TForm1::FormCreate()
 {
 }
@@ -299,6 +301,8 @@ void TForm1::autoConvert()
         FlatSpeedButton1Click();
 }
 
+// The input pane's key handlers are bound but do nothing, so that every key
+// acts as in a standard edit: neither changes nor swallows a key.
 void TForm1::SourceMemoKeyUp(QKeyEvent*)
 {
 }

@@ -17,22 +17,27 @@ TEST(ZibblyRandom, SeedZeroGivesTheKnownDrawsBelowThree)
     EXPECT_EQ(draws, (std::vector<std::uint32_t>{0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1}));
 }
 
-TEST(ZibblyRandom, StepIsMultiplyAddModuloTwoToThe32)
+// Known states and draws, worked out by hand from the generator's rule
+// (state times 134775813 plus 1, modulo 2^32; a draw is the upper half of
+// the new state times the bound).
+TEST(ZibblyRandom, KnownStatesAndDraws)
 {
-    ZibblyRandom random;
-    random.seed(0xFFFFFFFFu);
-    random.draw(3);
-    // (2^32 - 1) * 134775813 + 1 mod 2^32 = 1 - 134775813 mod 2^32
-    EXPECT_EQ(random.state(), static_cast<std::uint32_t>(1u - 134775813u));
-}
-
-TEST(ZibblyRandom, DrawIsTheUpperHalfOfStateTimesBound)
-{
-    ZibblyRandom random;
-    random.seed(0x12345678u);
-    const std::uint32_t drawn = random.draw(1000);
-    EXPECT_EQ(drawn, (std::uint64_t{random.state()} * 1000) >> 32);
-    EXPECT_LT(drawn, 1000u);
+    struct Step
+    {
+        std::uint32_t seed;
+        std::uint32_t bound;
+        std::uint32_t state;
+        std::uint32_t draw;
+    };
+    for (const Step& step : {Step {0, 3, 1, 0}, Step {1, 3, 134'775'814, 0},
+                             Step {134'775'814, 3, 3'698'175'007, 2},
+                             Step {0xFFFFFFFFu, 3, 0xF7F77BFCu, 2},
+                             Step {0x12345678u, 1000, 3'411'775'577, 794}}) {
+        ZibblyRandom random;
+        random.seed(step.seed);
+        EXPECT_EQ(random.draw(step.bound), step.draw) << "seed " << step.seed;
+        EXPECT_EQ(random.state(), step.state) << "seed " << step.seed;
+    }
 }
 
 TEST(ZibblyRandom, SeedsFromTheInjectedClock)

@@ -88,7 +88,8 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* rect, unsigned format)
     if (dc->painter != nullptr) {
         dc->painter->setFont(dc->font);
         dc->painter->setPen(toQColor(dc->textColor));
-        // Text is never clipped to the rectangle, as with the original.
+        // Text is never clipped to the rectangle: a caption wider than its
+        // box still shows whole.
         const int width = std::max(rect->right - rect->left, needed.width());
         dc->painter->drawText(QRect(rect->left, rect->top, width, needed.height()), flags, string);
     }

@@ -293,7 +293,8 @@ void ASLinkTest::autoSizeTriggers()
     else if (change == "accelerator display") m_link->setShowAccelChar(false);
     else if (change == "enabled") m_link->setEnabled(false);
     QCOMPARE(m_link->size() != QSize(300, 60), fits);
-    if (fits && change == "hover same")
+    // A pass over an unchanged caption and font fits it as before.
+    if (change == "auto size on" || change == "hover" || change == "font colour")
         QCOMPARE(m_link->size(), fitted);
 }
 

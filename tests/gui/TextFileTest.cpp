@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +39,20 @@ QString errorOf(const std::function<void()>& action)
         return QString::fromUtf8(error.what());
     }
     return {};
+}
+
+// Runs `check` as an ordinary user: root may write anywhere, so as root it
+// runs in a child process that has given up root for "nobody".
+bool asOrdinaryUser(const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    constexpr uid_t Nobody = 65534;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 && check() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -151,7 +166,7 @@ void TextFileTest::onlyRegularFilesAreRead_data()
 
 void TextFileTest::onlyRegularFilesAreRead()
 {
-    // Each one used to hang or read without end.
+    // Each would otherwise hang or read without end.
     QFETCH(QString, name);
     QVERIFY(QFile::exists(path("fifo")) || ::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600) == 0);
     const QString file = name.startsWith('/') ? name : path(name);
@@ -177,11 +192,13 @@ void TextFileTest::saveFailuresLeaveTheOldFile()
     QDir(m_dir.path()).mkdir("folder");
     QCOMPARE(errorOf([&] { writeTextFile(path("folder"), "x"); }), "Cannot create file " + path("folder"));
 
-    if (::geteuid() == 0)
-        QSKIP("root may write anywhere: the read-only cases need an ordinary user");
+    // A read-only file in a folder anyone may write to: only the file's
+    // own permission stands in the way.
     writeBytes(path("locked.txt"), "old");
-    QFile::setPermissions(path("locked.txt"), QFileDevice::ReadOwner);
-    QCOMPARE(errorOf([&] { writeTextFile(path("locked.txt"), "new"); }), "Cannot create file " + path("locked.txt"));
+    QFile::setPermissions(path("locked.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777) == 0);
+    const QString expected = "Cannot create file " + path("locked.txt");
+    QVERIFY(asOrdinaryUser([&] { return errorOf([&] { writeTextFile(path("locked.txt"), "new"); }) == expected; }));
     QCOMPARE(readBytes(path("locked.txt")), QByteArray("old"));
 }
 
