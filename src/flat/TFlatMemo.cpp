@@ -3,6 +3,7 @@
 #include "FlatDefaults.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -52,6 +53,28 @@ TFlatMemo::TFlatMemo(QWidget* parent)
     });
 }
 
+TFlatMemo::~TFlatMemo()
+{
+    if (s_caretStoppedBy == this) {
+        s_caretStoppedBy = nullptr;
+        QGuiApplication::styleHints()->setCursorFlashTime(s_flashTimeBeforeStop);
+    }
+}
+
+void TFlatMemo::steadyCaretOnLongLine()
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool steady = hasFocus() && textCursor().block().length() >= LongLine;
+    if (steady && s_caretStoppedBy == nullptr) {
+        s_flashTimeBeforeStop = hints->cursorFlashTime();
+        s_caretStoppedBy = this;
+        hints->setCursorFlashTime(0);
+    } else if (!steady && s_caretStoppedBy == this) {
+        s_caretStoppedBy = nullptr;
+        hints->setCursorFlashTime(s_flashTimeBeforeStop);
+    }
+}
+
 void TFlatMemo::keepCaretLineLayout()
 {
     const QTextBlock caretLine = textCursor().block();
@@ -61,6 +84,7 @@ void TFlatMemo::keepCaretLineLayout()
     if (caretLine.length() >= LongLine && caretLine.layout())
         caretLine.layout()->setCacheEnabled(true);
     m_keptLayoutLine = textCursor();
+    steadyCaretOnLongLine();
 }
 
 void TFlatMemo::clearLines()
@@ -263,12 +287,14 @@ void TFlatMemo::updateColors()
 void TFlatMemo::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
+    steadyCaretOnLongLine();
     updateColors();
 }
 
 void TFlatMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
+    steadyCaretOnLongLine();
     updateColors();
 }
 

@@ -22,12 +22,14 @@ class TFlatMemo : public QPlainTextEdit
 public:
     static constexpr int FrameWidth = 3;
     // A line at least this long keeps its laid-out glyphs while the caret
-    // is in it (see keepCaretLineLayout()).
+    // is in it, and there the caret stays lit instead of blinking (see
+    // keepCaretLineLayout() and steadyCaretOnLongLine()).
     static constexpr int LongLine = 10'000;
     // The largest file the pane loads: 64 MiB.
     static constexpr qint64 DefaultCapacity = qint64(64) << 20;
 
     explicit TFlatMemo(QWidget* parent = nullptr);
+    ~TFlatMemo() override;
 
     QColor colorFlat() const { return m_colorFlat; }
     void setColorFlat(const QColor& color);
@@ -107,6 +109,11 @@ private:
     // most of a second. The caret's line keeps them; only that one, so
     // memory stays bounded.
     void keepCaretLineLayout();
+    // Each blink repaints the caret's whole line, tens of milliseconds on a
+    // long one: while the focused caret stands in a long line it does not
+    // blink, so that the program rests. (The flash time is the
+    // application's; the pane that stopped it starts it again.)
+    void steadyCaretOnLongLine();
 
     // First: events reach event() while the members below are still being
     // made (creating the scroll corner sends one).
@@ -119,4 +126,6 @@ private:
     QColor m_colorBorder;
     QWidget* m_scrollCorner;
     QTextCursor m_keptLayoutLine; // in the line whose layout is kept
+    static inline TFlatMemo* s_caretStoppedBy = nullptr;
+    static inline int s_flashTimeBeforeStop = 0;
 };

@@ -7,7 +7,9 @@
 #include "flat/TFlatProgressBar.h"
 #include "flat/TFlatSpeedButton.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTest>
@@ -57,6 +59,7 @@ private slots:
     void memoLines();
     void memoChangedOnlyForEdits();
     void memoKeepsTheCaretsLongLineLaidOut();
+    void memoCaretStaysLitInALongLine();
     void hintTiming();
     void hintGoesAwayAfterFiveSeconds();
     void hintPlacement_data();
@@ -353,6 +356,35 @@ void FlatControlsTest::memoKeepsTheCaretsLongLineLaidOut()
 
     memo.moveCursor(QTextCursor::Start);
     QVERIFY(!kept(0) && !kept(1) && !kept(2));
+}
+
+// A blink repaints the caret's whole line: in a long one the focused caret
+// stays lit, and blinks again as soon as it leaves the line or the pane.
+void FlatControlsTest::memoCaretStaysLitInALongLine()
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flashTime = hints->cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    QWidget window;
+    auto* memo = new TFlatMemo(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 200);
+    memo->setPlainText("short\n" + QString(TFlatMemo::LongLine, u'w'));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    memo->setFocus();
+    QCOMPARE(hints->cursorFlashTime(), flashTime);
+    memo->moveCursor(QTextCursor::End);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    other->setFocus();
+    QCOMPARE(hints->cursorFlashTime(), flashTime);
+    memo->setFocus();
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    memo->moveCursor(QTextCursor::Start);
+    QCOMPARE(hints->cursorFlashTime(), flashTime);
+    memo->moveCursor(QTextCursor::End);
+    delete memo;
+    QCOMPARE(hints->cursorFlashTime(), flashTime);
 }
 
 QUORBIT_TEST_MAIN(FlatControlsTest)
