@@ -3,11 +3,14 @@
 #include "TableCase.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 namespace utf8 = quorbit::utf8;
+using table_case::PrintTo;
 
 struct SequenceCase
 {
@@ -75,4 +78,79 @@ TEST(Utf8, ClusterBoundaries)
     EXPECT_EQ(clusterEnds("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"               // DE flag
                           "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), (Ends{8, 16})); // FR flag
     EXPECT_EQ(clusterEnds("a\xFF\xCC\x81"), (Ends{1, 2, 4}));             // a bad byte splits
+}
+
+// utf8proc's own rules, pair by pair: what the cluster boundaries were
+// before the plain-character shortcut, kept as the oracle.
+std::vector<std::size_t> clusterEndsByUtf8proc(std::string_view text)
+{
+    std::vector<std::size_t> ends;
+    std::size_t offset = 0;
+    utf8proc_int32_t state = 0;
+    utf8proc_int32_t previous = -1;
+    while (offset < text.size()) {
+        char32_t codePoint = 0;
+        const std::size_t length = utf8::decode(text.substr(offset), codePoint);
+        const auto current = length == 0 ? -1 : static_cast<utf8proc_int32_t>(codePoint);
+        if (offset > 0 && (previous < 0 || current < 0 || utf8proc_grapheme_break_stateful(previous, current, &state)))
+            ends.push_back(offset);
+        if (current < 0)
+            state = 0;
+        previous = current;
+        offset += length == 0 ? 1 : length;
+    }
+    if (offset > 0)
+        ends.push_back(offset);
+    return ends;
+}
+
+std::string encode(char32_t codePoint)
+{
+    std::string bytes(4, '\0');
+    const auto length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(codePoint),
+                                             reinterpret_cast<utf8proc_uint8_t*>(bytes.data()));
+    bytes.resize(static_cast<std::size_t>(length));
+    return bytes;
+}
+
+// Every code point after, and before, characters of every grapheme class
+// that matters: Prepend, Extend, ZWJ, SpacingMark, CR, LF, controls, Hangul
+// jamo and syllables, regional indicators, pictographs, plain letters.
+TEST(Utf8, ShortcutBreaksAsUtf8procOverAllCodePoints)
+{
+    const std::vector<char32_t> neighbours = {
+        U'a', U'\r', U'\n', 0x0600 /* Prepend */, 0x0301 /* Extend */, 0x200D /* ZWJ */,
+        0x0903 /* SpacingMark */, 0x1100 /* L */, 0x1160 /* V */, 0x11A8 /* T */, 0xAC00 /* LV */,
+        0xAC01 /* LVT */, 0x1F1E9 /* RI */, 0x1F44D /* ExtPict */, 0x0915 /* consonant */, 0x094D /* virama */,
+        0x00AD /* control */, 0x4E2D,
+    };
+    for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+            continue;
+        const std::string character = encode(codePoint);
+        for (const char32_t neighbour : neighbours) {
+            const std::string around = encode(neighbour) + character + encode(neighbour);
+            ASSERT_EQ(clusterEnds(around), clusterEndsByUtf8proc(around))
+                << "U+" << std::hex << std::uint32_t {codePoint} << " beside U+" << std::uint32_t {neighbour};
+        }
+    }
+}
+
+// Random runs of awkward characters, bytes that are not UTF-8 among them.
+TEST(Utf8, ShortcutBreaksAsUtf8procOnRandomText)
+{
+    const std::vector<std::string> atoms = {
+        "a", "\r", "\n", "\r\n", "\xCC\x81", "\xE2\x80\x8D", "\xF0\x9F\x87\xA9", "\xF0\x9F\x91\x8D",
+        "\xF0\x9F\x8F\xBD", "\xE0\xA4\x95", "\xE0\xA5\x8D", "\xE1\x84\x80", "\xEA\xB0\x80", "\xD8\x80",
+        "\xFF", "\x80", "\xE2\x82", "\xED\xA0\x80", "\xD0\xB6", "\xE4\xB8\xAD", "\xC3\xA9", "\xEF\xB8\x8F",
+    };
+    std::mt19937 generator(20261216);
+    std::uniform_int_distribution<std::size_t> pick(0, atoms.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int round = 0; round < 200'000; ++round) {
+        std::string text;
+        for (int n = length(generator); n > 0; --n)
+            text += atoms[pick(generator)];
+        ASSERT_EQ(clusterEnds(text), clusterEndsByUtf8proc(text)) << testing::PrintToString(text);
+    }
 }

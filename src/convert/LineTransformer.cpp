@@ -274,7 +274,13 @@ void LineTransformer::reverseUnicodeWords(std::string_view text, char* target)
             continue;
         }
         const std::size_t wordEnd = std::min(text.find(Space, position), text.size());
-        reverseClusters(text.substr(position, wordEnd - position), target + position);
+        const std::string_view word = text.substr(position, wordEnd - position);
+        // Most words of most lines are ASCII even where the line is not:
+        // such a word is reversed byte by byte.
+        if (isPlainAscii(word))
+            std::reverse_copy(word.begin(), word.end(), target + position);
+        else
+            reverseClusters(word, target + position);
         position = wordEnd;
     }
 }

@@ -9,6 +9,23 @@ namespace {
 // Stands for a byte that is not UTF-8: a cluster boundary on both sides.
 constexpr utf8proc_int32_t NoCodePoint = -1;
 
+// Most characters of most scripts break from whatever precedes them: a
+// code point of the grapheme class Other starts a new cluster unless a
+// Prepend character stands before it (and, since Unicode 15.1, unless it
+// is a consonant that an Indic conjunct joins on). Those pairs need only a
+// property lookup; every other pair goes through utf8proc's full rules.
+// After such a break the rules' state starts afresh from the new character,
+// which is what utf8proc's state holds after an Other character too.
+bool breaksBeforePlainCharacter(utf8proc_int32_t previous, utf8proc_int32_t current, bool& known)
+{
+    const utf8proc_property_t* property = utf8proc_get_property(current);
+    known = property->boundclass == UTF8PROC_BOUNDCLASS_OTHER;
+#if UTF8PROC_VERSION_MAJOR > 2 || (UTF8PROC_VERSION_MAJOR == 2 && UTF8PROC_VERSION_MINOR >= 9)
+    known = known && property->indic_conjunct_break == UTF8PROC_INDIC_CONJUNCT_BREAK_NONE;
+#endif
+    return known && utf8proc_get_property(previous)->boundclass != UTF8PROC_BOUNDCLASS_PREPEND;
+}
+
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0u) == 0x80u;
@@ -99,9 +116,15 @@ void appendClusterEnds(std::string_view text, std::vector<std::size_t>& ends)
         char32_t codePoint = 0;
         const std::size_t length = decode(text.substr(offset), codePoint);
         const auto current = length == 0 ? NoCodePoint : static_cast<utf8proc_int32_t>(codePoint);
-        const bool breakBefore = offset > 0
-            && (previous == NoCodePoint || current == NoCodePoint
-                || utf8proc_grapheme_break_stateful(previous, current, &breakState));
+        bool breakBefore = offset > 0;
+        if (breakBefore && previous != NoCodePoint && current != NoCodePoint) {
+            bool plain = false;
+            breakBefore = breaksBeforePlainCharacter(previous, current, plain);
+            if (plain)
+                breakState = 0;
+            else
+                breakBefore = utf8proc_grapheme_break_stateful(previous, current, &breakState);
+        }
         if (breakBefore)
             ends.push_back(offset);
         if (current == NoCodePoint)
