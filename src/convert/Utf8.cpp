@@ -16,8 +16,22 @@ constexpr utf8proc_int32_t NoCodePoint = -1;
 // property lookup; every other pair goes through utf8proc's full rules.
 // After such a break the rules' state starts afresh from the new character,
 // which is what utf8proc's state holds after an Other character too.
+constexpr utf8proc_int32_t FirstCombiningMark = 0x300;
+
+// Below the combining marks every character is of the class Other but the
+// controls (C0, DEL and C1, and the soft hyphen), and none is Prepend.
+bool isPlainBelowCombiningMarks(utf8proc_int32_t codePoint)
+{
+    return codePoint < FirstCombiningMark && codePoint >= 0x20 && (codePoint < 0x7F || codePoint > 0x9F)
+        && codePoint != 0xAD;
+}
+
 bool breaksBeforePlainCharacter(utf8proc_int32_t previous, utf8proc_int32_t current, bool& known)
 {
+    if (isPlainBelowCombiningMarks(current) && previous < FirstCombiningMark) {
+        known = true;
+        return true;
+    }
     const utf8proc_property_t* property = utf8proc_get_property(current);
     known = property->boundclass == UTF8PROC_BOUNDCLASS_OTHER;
 #if UTF8PROC_VERSION_MAJOR > 2 || (UTF8PROC_VERSION_MAJOR == 2 && UTF8PROC_VERSION_MINOR >= 9)
