@@ -138,6 +138,68 @@ void BM_KeystrokeWithAuto(benchmark::State& state)
     }
 }
 
+// Mixed UTF-8 text of about `mebibytes` MiB: lines of words from many
+// scripts, with accents, emoji sequences and flags.
+QString mixedInput(int mebibytes)
+{
+    const QStringList words = {
+        QStringLiteral("caf\u00e9"), QStringLiteral("Stra\u00dfe"), QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442"),
+        QStringLiteral("\u4e2d\u6587"), QStringLiteral("\u30c6\u30ad\u30b9\u30c8"), QStringLiteral("\U0001F44D\U0001F3FD"),
+        QStringLiteral("\U0001F1E9\U0001F1EA"), QStringLiteral("going"), QStringLiteral("the"), QStringLiteral("quick"),
+        QStringLiteral("e\u0301t\u00e9"), QStringLiteral("\ud55c\uad6d\uc5b4"), QStringLiteral("Hello"),
+    };
+    QString text;
+    qint64 bytes = 0;
+    QString line;
+    for (int i = 0; bytes < qint64(mebibytes) << 20; ++i) {
+        line += words[(i * 7) % words.size()];
+        line += u' ';
+        if (line.size() > 50) {
+            line += u'\n';
+            bytes += line.toUtf8().size();
+            text += line;
+            line.clear();
+        }
+    }
+    return text;
+}
+
+// The floor of a conversion run: showing its output, ready made, in the
+// output pane and painting it. The run itself, from the click to the output
+// painted, against it, on the same text.
+void BM_ShowOutputFloor(benchmark::State& state)
+{
+    TForm1 form;
+    form.showCentredOnDesktop();
+    form.LeetText->setChecked(true);
+    form.BackwardsText->setChecked(true);
+    form.SourceMemo->setPlainText(mixedInput(static_cast<int>(state.range(0))));
+    form.FlatSpeedButton1Click();
+    const QString ready = form.ResultMemo->text();
+    for (auto _ : state) {
+        form.ResultMemo->setPlainText(ready);
+        paintOutput(form);
+    }
+}
+
+void BM_ConversionRunMixed(benchmark::State& state)
+{
+    TForm1 form;
+    form.showCentredOnDesktop();
+    form.LeetText->setChecked(true);
+    form.BackwardsText->setChecked(true);
+    form.SourceMemo->setPlainText(mixedInput(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        form.FlatSpeedButton1Click();
+        paintOutput(form);
+    }
+}
+
+BENCHMARK(BM_ShowOutputFloor)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConversionRunMixed)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // One line of 1,000,000 characters, with spaces (words) or without.
 constexpr int LongLineCharacters = 1'000'000;
 

@@ -1,58 +1,53 @@
 #!/bin/bash
-# Times whole processes on one generated 100 MB file, side by side and
-# interleaved, so that a noisy machine slows every command alike:
+# Times whole processes side by side and interleaved, so that a noisy
+# machine slows every command alike, on one generated file of each kind of
+# text (make_corpus.py: ascii, latin, cyrillic, cjk, emoji):
 #   zibbly -l       against  tr EeOoGgIi 33006611
-#   zibbly -b       against  rev
+#   zibbly -b       against  rev (LC_ALL=C.UTF-8)
 #   zibbly -z -l -b on its own (MB/s)
 # Prints the median of each and the ratios.
 set -euo pipefail
 
 zibbly=${1:-build/bin/zibbly}
 runs=${RUNS:-5}
-size_mb=${SIZE_MB:-100}
+size_mb=${SIZE_MB:-20}
+kinds=${KINDS:-ascii latin cyrillic cjk emoji}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-input=$work/input.txt
 
-# Lines of 40 to 80 characters from a small word list.
-awk -v bytes=$((size_mb * 1000 * 1000)) 'BEGIN {
-    split("The quick brown fox jumps over the lazy dog going nowhere in particular Hello World GOING", w, " ");
-    srand(1); total = 0;
-    while (total < bytes) {
-        line = ""; target = 40 + int(rand() * 40);
-        while (length(line) < target) line = line w[1 + int(rand() * 15)] " ";
-        sub(/ $/, "", line); print line; total += length(line) + 1;
-    }
-}' > "$input"
+median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+rate() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.0f", b / 1000 / t }'; }
 
 commands=(
     "$zibbly -l"
     "tr EeOoGgIi 33006611"
     "$zibbly -b"
-    "rev"
+    "env LC_ALL=C.UTF-8 rev"
     "$zibbly -z -l -b"
 )
-declare -A times
 
-for ((run = 0; run < runs; ++run)); do
-    for command in "${commands[@]}"; do
-        start=$(date +%s%N)
-        $command < "$input" > /dev/null
-        end=$(date +%s%N)
-        times[$command]+="$(( (end - start) / 1000000 )) "
+printf '%-9s %10s %10s %12s %10s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "-z -l -b MB/s"
+for kind in $kinds; do
+    input=$work/$kind.txt
+    /usr/bin/python3 "$here/make_corpus.py" "$kind" "$size_mb" "$input"
+    declare -A times=()
+    for ((run = 0; run < runs; ++run)); do
+        for command in "${commands[@]}"; do
+            start=$(date +%s%N)
+            $command < "$input" > /dev/null
+            end=$(date +%s%N)
+            times[$command]+="$(( (end - start) / 1000000 )) "
+        done
     done
+    bytes=$(stat -c %s "$input")
+    leet=$(median "${times["$zibbly -l"]}")
+    tr=$(median "${times["tr EeOoGgIi 33006611"]}")
+    back=$(median "${times["$zibbly -b"]}")
+    rev=$(median "${times["env LC_ALL=C.UTF-8 rev"]}")
+    all=$(median "${times["$zibbly -z -l -b"]}")
+    printf '%-9s %10d %10d %12s %10d %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
+        "$back" "$(ratio "$rev" "$back")" "$(rate "$bytes" "$all")"
+    unset times
 done
-
-median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-
-bytes=$(stat -c %s "$input")
-printf 'Input: %s bytes, %d runs each, medians\n' "$bytes" "$runs"
-declare -A medians
-for command in "${commands[@]}"; do
-    medians[$command]=$(median "${times[$command]}")
-    ms=${medians[$command]}
-    printf '%-28s %6d ms  %7.0f MB/s\n' "${command##*/}" "$ms" "$(awk -v b="$bytes" -v t="$ms" 'BEGIN { print b / 1000 / t }')"
-done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-printf 'zibbly -l / tr:     %s (target at most 2)\n' "$(ratio "${medians["$zibbly -l"]}" "${medians["tr EeOoGgIi 33006611"]}")"
-printf 'rev / zibbly -b:    %s (target at least 5)\n' "$(ratio "${medians[rev]}" "${medians["$zibbly -b"]}")"

@@ -23,6 +23,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <stdexcept>
 
 namespace {
@@ -149,11 +151,14 @@ void TForm1::FormCreate()
 {
 }
 
+quorbit::ConvertOptions TForm1::tickedOptions() const
+{
+    return {ZibblyCase->isChecked(), LeetText->isChecked(), BackwardsText->isChecked()};
+}
+
 QString TForm1::ProcessLine(const QString& line)
 {
-    const quorbit::ConvertOptions options {ZibblyCase->isChecked(), LeetText->isChecked(),
-                                           BackwardsText->isChecked()};
-    return QString::fromStdString(m_transformer.processLine(line.toStdString(), options));
+    return QString::fromStdString(m_transformer.processLine(line.toStdString(), tickedOptions()));
 }
 
 void TForm1::FlatSpeedButton1Click()
@@ -166,14 +171,23 @@ void TForm1::FlatSpeedButton1Click()
     int lastShown = 0;
 
     // The output is invisible while it grows, so it is collected here and
-    // handed to the pane once: far faster than a line at a time.
-    QString output;
+    // handed to the pane once: far faster than a line at a time. The input
+    // goes to UTF-8 and the output back once for the whole text, as the
+    // core works on UTF-8; every line is still converted on its own, as
+    // ProcessLine does.
+    const QByteArray input = SourceMemo->text().toUtf8();
+    const quorbit::ConvertOptions options = tickedOptions();
     const int count = SourceMemo->lineCount();
+    std::string output;
+    output.reserve(static_cast<std::size_t>(input.size()) + static_cast<std::size_t>(count));
+    const auto showOutput = [&] { ResultMemo->setPlainText(QString::fromUtf8(output.data(), qsizetype(output.size()))); };
     try {
-        QTextBlock block = SourceMemo->document()->begin();
-        for (int k = 1; k <= count; ++k, block = block.next()) {
-            output += ProcessLine(block.text());
-            output += u'\n';
+        std::string_view rest(input.constData(), static_cast<std::size_t>(input.size()));
+        for (int k = 1; k <= count; ++k) {
+            const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
+            m_transformer.appendProcessedLine(rest.substr(0, lineEnd), options, output);
+            output += '\n';
+            rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
             const int progress = static_cast<int>(k * FullPercent / count);
             if (progress % ProgressStep == 0 && progress != lastShown) {
                 FlatGauge1->setPosition(progress); // repaints at once
@@ -181,10 +195,10 @@ void TForm1::FlatSpeedButton1Click()
             }
         }
     } catch (...) {
-        ResultMemo->setPlainText(output); // the lines converted so far stay
+        showOutput(); // the lines converted so far stay
         throw;
     }
-    ResultMemo->setPlainText(output);
+    showOutput();
     FlatGauge1->setPosition(0);
     ResultMemo->setFontColor(DoneTextColor);
     SetMemoLine(ResultMemo, caretLine);

@@ -47,6 +47,7 @@ public:
     void SetMemoLine(TFlatMemo* memo, int line);
     // One input line converted under the ticked options.
     QString ProcessLine(const QString& line);
+    quorbit::ConvertOptions tickedOptions() const;
 
     // The help page's address: help/help.htm beside the program (the build
     // tree, a self-contained folder), else ../share/quorbit/help/help.htm
