@@ -76,40 +76,8 @@ cleanup()
 }
 trap cleanup EXIT
 
-start_display()
-{
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp 3>"$WORK/display" \
-        >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/display" ] || { echo "Xvfb did not start:"; cat "$WORK/xvfb.log"; exit 1; }
-    export DISPLAY=":$(cat "$WORK/display")"
-
-    openbox >"$WORK/openbox.log" 2>&1 &
-    WM_PID=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.1
-    done
-    echo "the window manager did not start:"
-    cat "$WORK/openbox.log"
-    exit 1
-}
-
-# The desktop's opener, as Quorbit finds it on its PATH: records what it is
-# handed instead of opening it.
-install_recording_opener()
-{
-    export OPENED_LOG="$WORK/opened"
-    cat >"$WORK/fakebin/xdg-open" <<'EOF'
-#!/bin/sh
-printf '%s\n' "$*" >> "$OPENED_LOG"
-EOF
-    chmod +x "$WORK/fakebin/xdg-open"
-}
+# shellcheck source=../desktop.sh
+. "$(dirname "$0")/../desktop.sh"
 
 # ---------------------------------------------------------------- helpers
 
@@ -709,8 +677,9 @@ run_story()
     stop_clipboard_owner
 }
 
-start_display
-install_recording_opener
+start_display "$WORK" "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" || exit 1
+start_window_manager "$WORK" || exit 1
+install_recording_opener "$WORK"
 
 run_story "start" story_start
 run_story "convert and copy to the clipboard" story_convert_to_clipboard

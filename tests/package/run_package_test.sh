@@ -60,18 +60,10 @@ done
 check "the unpacked zibbly converts" test "$(printf 'Hello\n' | "$ROOT/usr/bin/zibbly" -l -b)" == "0ll3H"
 
 # The unpacked program on its own display, with a recording opener.
-mkdir -p "$WORK/fakebin"
-cat >"$WORK/fakebin/xdg-open" <<'OPENER'
-#!/bin/sh
-printf '%s\n' "$*" >> "$OPENED_LOG"
-OPENER
-chmod +x "$WORK/fakebin/xdg-open"
-export OPENED_LOG="$WORK/opened"
-: >"$OPENED_LOG"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
+# shellcheck source=../desktop.sh
+. "$(dirname "$0")/../desktop.sh"
+start_display "$WORK" 1024x768 || exit 1
+install_recording_opener "$WORK"
 PATH="$WORK/fakebin:$PATH" QT_QPA_PLATFORM=xcb "$ROOT/usr/bin/quorbit" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorbit 1\.0$' | head -1)
