@@ -167,13 +167,22 @@ QString mixedInput(int mebibytes)
 // The floor of a conversion run: showing its output, ready made, in the
 // output pane and painting it. The run itself, from the click to the output
 // painted, against it, on the same text.
+struct MixedFixture
+{
+    explicit MixedFixture(int mebibytes)
+    {
+        form.showCentredOnDesktop();
+        form.LeetText->setChecked(true);
+        form.BackwardsText->setChecked(true);
+        form.SourceMemo->setPlainText(mixedInput(mebibytes));
+    }
+    TForm1 form;
+};
+
 void BM_ShowOutputFloor(benchmark::State& state)
 {
-    TForm1 form;
-    form.showCentredOnDesktop();
-    form.LeetText->setChecked(true);
-    form.BackwardsText->setChecked(true);
-    form.SourceMemo->setPlainText(mixedInput(static_cast<int>(state.range(0))));
+    MixedFixture fixture(static_cast<int>(state.range(0)));
+    TForm1& form = fixture.form;
     form.FlatSpeedButton1Click();
     const QString ready = form.ResultMemo->text();
     for (auto _ : state) {
@@ -184,11 +193,8 @@ void BM_ShowOutputFloor(benchmark::State& state)
 
 void BM_ConversionRunMixed(benchmark::State& state)
 {
-    TForm1 form;
-    form.showCentredOnDesktop();
-    form.LeetText->setChecked(true);
-    form.BackwardsText->setChecked(true);
-    form.SourceMemo->setPlainText(mixedInput(static_cast<int>(state.range(0))));
+    MixedFixture fixture(static_cast<int>(state.range(0)));
+    TForm1& form = fixture.form;
     for (auto _ : state) {
         form.FlatSpeedButton1Click();
         paintOutput(form);
