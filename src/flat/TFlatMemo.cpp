@@ -3,10 +3,10 @@
 #include "FlatDefaults.h"
 
 #include <QApplication>
-#include <QStyleHints>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 
 #include <stdexcept>
