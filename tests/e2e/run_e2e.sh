@@ -444,13 +444,20 @@ story_gauge()
     click_at "${BACKWARDS_BOX[@]}"
     step "screenshots while the run works"
     point_at "${CONVERT_BUTTON[@]}"
+    # Screenshots are taken one after another from before the click to well
+    # after it, so that however fast the run, one of them falls inside it.
+    local shots="$WORK/gauge-shots"
+    mkdir -p "$shots"
+    (for i in $(seq -w 40); do screenshot "$shots/$i.png"; done) &
+    local shooter=$!
+    sleep 0.3
     xdotool click 1
-    local shot="$WORK/gauge.png" lit=0 seen=""
-    for _ in $(seq 40); do
-        screenshot "$shot"
+    wait "$shooter"
+    local shot lit seen=""
+    for shot in "$shots"/*.png; do
         lit=$(gauge_lit_blocks_from_bottom "$shot")
         [ "$lit" == "gap" ] && { fail "lit blocks with a gap"; return 1; }
-        ((lit > 0)) && { seen=$lit; break; }
+        ((lit > 0)) && seen=$lit
     done
     [ -n "$seen" ] || { fail "no lit block seen during the run"; return 1; }
     step "back to 0 after the run"
