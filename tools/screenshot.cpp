@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     TForm1 form;
     form.showCentredOnDesktop();
     form.SourceMemo->setPlainText(QStringLiteral(
-        "Hello World, this is Quorbit!\nGoing backwards is good fun.\n\nCaf\u00e9 na\u00efve \U0001F44D\n"));
+        "Hello World, this is Quorbit!\nGoing backwards is good fun.\n\nCaf\u00e9 na\u00efve, \u043f\u0440\u0438\u0432\u0435\u0442!\n"));
     form.ZibblyCase->setChecked(true);
     form.LeetText->setChecked(true);
     form.BackwardsText->setChecked(true);
