@@ -1,22 +1,7 @@
 #include "ASLinkAccessible.h"
 
 #include "ASLink.h"
-
-namespace {
-
-// The caption as shown: "&x" marks an accelerator, "&&" is one "&".
-QString withoutAcceleratorMarks(const QString& caption)
-{
-    QString shown;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size())
-            ++i;
-        shown += caption[i];
-    }
-    return shown;
-}
-
-} // namespace
+#include "platform/WinUser.h"
 
 ASLinkAccessible::ASLinkAccessible(TASLink* link)
     : QAccessibleWidget(link, QAccessible::Link)
@@ -38,7 +23,7 @@ TASLink* ASLinkAccessible::link() const
 QString ASLinkAccessible::text(QAccessible::Text textType) const
 {
     if (textType == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return link()->showAccelChar() ? withoutAcceleratorMarks(link()->caption()) : link()->caption();
+        return shownText(link()->caption(), link()->showAccelChar() ? 0u : DT_NOPREFIX); // as drawn
     return QAccessibleWidget::text(textType);
 }
 

@@ -29,23 +29,6 @@ int qtFlags(unsigned format)
     return flags;
 }
 
-// The text as shown: with prefix processing, "&&" is one "&" and a single
-// "&" only marks the next character.
-QString shownText(const QString& text, unsigned format)
-{
-    if (format & DT_NOPREFIX)
-        return text;
-    QString shown;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        else if (text[i] == u'&')
-            continue;
-        shown += text[i];
-    }
-    return shown;
-}
-
 // A line's width is the sum of its characters' advances, trailing spaces
 // included, as Windows measures it (Qt's layout leaves those out).
 int widestLine(const QFontMetrics& metrics, const QString& text, unsigned format)
@@ -62,6 +45,21 @@ bool isEmpty(const RECT& rect)
 }
 
 } // namespace
+
+QString shownText(const QString& text, unsigned format)
+{
+    if (format & DT_NOPREFIX)
+        return text;
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
+        shown += text[i];
+    }
+    return shown;
+}
 
 int DrawTextA(HDC dc, const char* text, int length, RECT* rect, unsigned format)
 {

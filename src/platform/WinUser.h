@@ -37,6 +37,10 @@ struct DeviceContext
 };
 using HDC = DeviceContext*;
 
+// The text as DrawTextA shows it: without DT_NOPREFIX, "&&" is one "&" and
+// a single "&" only marks the next character.
+QString shownText(const QString& text, unsigned format);
+
 // Measures (DT_CALCRECT: only right and bottom change) or draws `text` in
 // `rect`; returns the height of the text.
 int DrawTextA(HDC dc, const char* text, int length, RECT* rect, unsigned format);
