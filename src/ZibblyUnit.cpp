@@ -13,6 +13,7 @@
 #include "ui_ZibblyUnit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,9 +24,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <stdexcept>
 
 namespace {
 
@@ -37,7 +38,8 @@ const QColor DoneTextColor(Qt::blue);
 // Where the help page may stand, from the program's folder.
 const QStringList HelpPagePlaces = {QStringLiteral("help/help.htm"),
                                     QStringLiteral("../share/quorbit/help/help.htm")};
-constexpr int ThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The built-in icon: the theme icons compiled in, one file a size.
+const QString BuiltInIcons = QStringLiteral(":/resources/icons/hicolor");
 
 QFont controlFont()
 {
@@ -251,8 +253,10 @@ QString TForm1::helpPageUrl(const QString& programFilePath)
 QIcon TForm1::programIcon()
 {
     QIcon builtIn;
-    for (const int side : ThemeIconSizes)
-        builtIn.addFile(QStringLiteral(":/resources/icons/hicolor/%1x%1/apps/" QUORBIT_APPLICATION_ID ".png").arg(side));
+    QDirIterator sizes(BuiltInIcons, {QStringLiteral(QUORBIT_APPLICATION_ID ".png")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (sizes.hasNext())
+        builtIn.addFile(sizes.next());
     return QIcon::fromTheme(QStringLiteral(QUORBIT_APPLICATION_ID), builtIn);
 }
 
@@ -276,7 +280,6 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
-
 
 void TForm1::FlatSpeedButton4Click()
 {
