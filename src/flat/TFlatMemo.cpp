@@ -1,5 +1,6 @@
 #include "TFlatMemo.h"
 
+#include "ChangeValue.h"
 #include "FlatDefaults.h"
 
 #include <QApplication>
@@ -96,26 +97,20 @@ void TFlatMemo::clearLines()
 
 void TFlatMemo::setColorFlat(const QColor& color)
 {
-    if (m_colorFlat == color)
-        return;
-    m_colorFlat = color;
-    updateColors();
+    if (changeValue(m_colorFlat, color))
+        updateColors();
 }
 
 void TFlatMemo::setColorFocused(const QColor& color)
 {
-    if (m_colorFocused == color)
-        return;
-    m_colorFocused = color;
-    updateColors();
+    if (changeValue(m_colorFocused, color))
+        updateColors();
 }
 
 void TFlatMemo::setColorBorder(const QColor& color)
 {
-    if (m_colorBorder == color)
-        return;
-    m_colorBorder = color;
-    update();
+    if (changeValue(m_colorBorder, color))
+        update();
 }
 
 QColor TFlatMemo::backgroundColor() const
