@@ -1,9 +1,9 @@
 #include "ASLink.h"
 
 #include "ASLinkAccessible.h"
+#include "ChangeValue.h"
 
 #include "platform/WinShell.h"
-#include "ChangeValue.h"
 
 #include <QAccessible>
 #include <QApplication>

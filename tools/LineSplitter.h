@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t DefaultPieceSize = std::size_t(1) << 20;
 
     LineSplitter() = default;
-    LineSplitter(PieceLength pieceLength, std::size_t pieceSize)
+    explicit LineSplitter(PieceLength pieceLength, std::size_t pieceSize = DefaultPieceSize)
         : m_pieceLength(std::move(pieceLength))
         , m_pieceSize(pieceSize)
         , m_nextPieceAttempt(pieceSize)

@@ -333,7 +333,6 @@ QByteArray encodeIcon(const QImage& image)
     return data;
 }
 
-
 } // namespace
 
 int main(int argc, char** argv)

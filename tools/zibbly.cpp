@@ -42,7 +42,7 @@ struct Settings
     std::vector<std::string> files;
 };
 
-void printUsage(std::FILE* stream)
+void printUsage()
 {
     std::fputs(
         "Usage: zibbly [OPTION]... [FILE]...\n"
@@ -61,7 +61,7 @@ void printUsage(std::FILE* stream)
         "Input lines end at CR LF, CR or LF. Text is UTF-8; other bytes pass\n"
         "through unchanged. Exit status: 0 on success, 1 if a file could not be\n"
         "read or the output not written, 2 on a usage error.\n",
-        stream);
+        stdout);
 }
 
 // GNU tools' way: what is wrong, then where to read more; exit 2.
@@ -71,14 +71,14 @@ int usageError(const std::string& message)
     return ExitUsage;
 }
 
-void printVersion(std::FILE* stream)
+void printVersion()
 {
     std::fputs("zibbly (Quorbit) " QUORBIT_VERSION "\n"
                "Copyright (C) 2026 The Quorbit developers.\n"
                "License MIT: <https://opensource.org/licenses/MIT>.\n"
                "This is free software: you are free to change and redistribute it.\n"
                "There is NO WARRANTY, to the extent permitted by law.\n",
-               stream);
+               stdout);
 }
 
 // Standard output may be a full disk or a closed pipe even for --help.
@@ -128,8 +128,8 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
             if (!settings.seed)
                 return usageError("invalid seed '" + std::string(optarg) + "' (expected 0 to 4294967295)");
             break;
-        case 'h': printUsage(stdout); return finishStandardOutput();
-        case VersionOption: printVersion(stdout); return finishStandardOutput();
+        case 'h': printUsage(); return finishStandardOutput();
+        case VersionOption: printVersion(); return finishStandardOutput();
         case ':': return usageError("option '" + argument + "' requires an argument");
         default:
             if (argument.starts_with("--")) {
@@ -176,15 +176,14 @@ public:
         }
         struct stat status {};
         const bool known = ::fstat(fd, &status) == 0;
-        if (known && S_ISDIR(status.st_mode)) {
-            reportFileError("cannot open", name, EISDIR);
-            readFailed = true;
-            closeFile(fd, isStandardInput);
-            return true;
-        }
-        if (known && isOutputFileWithDataLeft(fd, status)) {
-            // Its own output would come back as input without end.
-            std::fprintf(stderr, "zibbly: %s: input file is output file\n", name.c_str());
+        const bool folder = known && S_ISDIR(status.st_mode);
+        // Its own output would come back as input without end.
+        const bool ownOutput = known && isOutputFileWithDataLeft(fd, status);
+        if (folder || ownOutput) {
+            if (folder)
+                reportFileError("cannot open", name, EISDIR);
+            else
+                std::fprintf(stderr, "zibbly: %s: input file is output file\n", name.c_str());
             readFailed = true;
             closeFile(fd, isStandardInput);
             return true;
@@ -213,11 +212,9 @@ private:
     bool convertStream(int fd, const std::string& name, bool& readFailed)
     {
         const quorbit::ConvertOptions options = m_settings.options;
-        LineSplitter splitter(
-            [options](std::string_view unfinishedLine) {
-                return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
-            },
-            LineSplitter::DefaultPieceSize);
+        LineSplitter splitter([options](std::string_view unfinishedLine) {
+            return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
+        });
         bool writeFailed = false;
         bool lineStarted = false;
         auto onLine = [&](std::string_view part, bool lineEnds) {

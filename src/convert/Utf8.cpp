@@ -9,13 +9,6 @@ namespace {
 // Stands for a byte that is not UTF-8: a cluster boundary on both sides.
 constexpr utf8proc_int32_t NoCodePoint = -1;
 
-// Most characters of most scripts break from whatever precedes them: a
-// code point of the grapheme class Other starts a new cluster unless a
-// Prepend character stands before it (and, since Unicode 15.1, unless it
-// is a consonant that an Indic conjunct joins on). Those pairs need only a
-// property lookup; every other pair goes through utf8proc's full rules.
-// After such a break the rules' state starts afresh from the new character,
-// which is what utf8proc's state holds after an Other character too.
 constexpr utf8proc_int32_t FirstCombiningMark = 0x300;
 
 // Below the combining marks every character is of the class Other but the
@@ -26,6 +19,13 @@ bool isPlainBelowCombiningMarks(utf8proc_int32_t codePoint)
         && codePoint != 0xAD;
 }
 
+// Most characters of most scripts break from whatever precedes them: a
+// code point of the grapheme class Other starts a new cluster unless a
+// Prepend character stands before it (and, since Unicode 15.1, unless it
+// is a consonant that an Indic conjunct joins on). Those pairs need only a
+// property lookup; every other pair goes through utf8proc's full rules.
+// After such a break the rules' state starts afresh from the new character,
+// which is what utf8proc's state holds after an Other character too.
 bool breaksBeforePlainCharacter(utf8proc_int32_t previous, utf8proc_int32_t current, bool& known)
 {
     if (isPlainBelowCombiningMarks(current) && previous < FirstCombiningMark) {

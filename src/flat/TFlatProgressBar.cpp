@@ -1,7 +1,7 @@
 #include "TFlatProgressBar.h"
 
-#include "FlatDefaults.h"
 #include "ChangeValue.h"
+#include "FlatDefaults.h"
 #include "TFlatProgressBarAccessible.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "TFlatSpeedButton.h"
 
-#include "FlatDefaults.h"
 #include "ChangeValue.h"
+#include "FlatDefaults.h"
 
 #include <QEvent>
 #include <QPainter>

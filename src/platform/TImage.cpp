@@ -1,8 +1,8 @@
 #include "TImage.h"
 
+#include "ChangeValue.h"
 #include "JpegDecoder.h"
 #include "TImageAccessible.h"
-#include "ChangeValue.h"
 
 #include <QAccessible>
 #include <QFile>
