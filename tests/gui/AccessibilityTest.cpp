@@ -112,10 +112,7 @@ void AccessibilityTest::commandsWithoutTheMouse()
     m_form->LeetText->setChecked(true);
     (focusOnOutput ? m_form->ResultMemo : m_form->SourceMemo)->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
-    QFile file(m_dir.filePath(QStringLiteral("file.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("from a file");
-    file.close();
+    writeBytes(m_dir.filePath(QStringLiteral("file.txt")), "from a file");
 
     run(command, way);
     switch (command) {

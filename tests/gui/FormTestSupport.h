@@ -15,10 +15,25 @@
 #include "platform/TImage.h"
 
 #include <QCheckBox>
+#include <QFile>
 
 #include <QTest>
 
 #include <memory>
+
+// A file's bytes, written whole (the test fails otherwise) and read back.
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 inline std::unique_ptr<TForm1> showForm()
 {
