@@ -1,5 +1,6 @@
 #include "LineTransformer.h"
 
+#include "ReferenceConversion.h"
 #include "TableCase.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,45 @@ TEST_F(StoppedClock, PiecesGiveTheWholeLinesResult)
             }
             transformer.appendLinePiece(rest, options, pieces, true);
             ASSERT_EQ(pieces, convert(line, options)) << "options " << bits << ", line \"" << line << '"';
+        }
+    }
+}
+
+// Lines long enough to cross every block a fast path works in: runs of
+// ASCII words of every length, words of one script, mixed words, and the
+// awkward characters and bytes of randomLine().
+std::string randomLongLine(std::mt19937& generator)
+{
+    static const std::vector<std::string> Atoms = {
+        " ", "   ", "a", "Go", "EGOI", "wordy", "bigger words", "zibblyzibblyzibbly", "Hello, World!\t",
+        "\xC3\xA9t\xC3\xA9", "na\xC3\xAFve", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+        "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", "\xED\x95\x9C\xEA\xB5\xAD", "\xE3\x81\x8B\xE3\x82\x99",
+        "\xF0\x9F\x99\x82", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", "e\xCC\x81",
+        "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", "\xD8\x80\xD8\xA8", "\r", "\r\n", "\x01", "\x7F",
+        "\xE2\x82", "\x80", "\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, Atoms.size() - 1);
+    std::uniform_int_distribution<int> length(0, 120);
+    std::string line;
+    for (int n = length(generator); n > 0; --n)
+        line += Atoms[pick(generator)];
+    return line;
+}
+
+// The fast paths (ASCII blocks, words of one-character clusters, the table
+// of grapheme classes) give exactly what the plain general path gives.
+TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
+{
+    std::mt19937 generator(20261217);
+    ZibblyRandom referenceRandom{[this] { return now; }};
+    for (int round = 0; round < 20'000; ++round) {
+        const std::string line = round % 2 == 0 ? randomLongLine(generator) : randomLine(generator);
+        now = static_cast<std::uint32_t>(generator());
+        for (int bits = 0; bits < 8; ++bits) {
+            const ConvertOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+            ASSERT_EQ(convert(line, options), reference::convert(line, options, referenceRandom))
+                << "options " << bits << ", line " << testing::PrintToString(line);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include "GraphemeTable.h"
+#include "ReferenceConversion.h"
 #include "TableCase.h"
 
 #include <gtest/gtest.h>
@@ -80,28 +82,20 @@ TEST(Utf8, ClusterBoundaries)
     EXPECT_EQ(clusterEnds("a\xFF\xCC\x81"), (Ends{1, 2, 4}));             // a bad byte splits
 }
 
-// utf8proc's own rules, pair by pair: what the cluster boundaries were
-// before the plain-character shortcut, kept as the oracle.
-std::vector<std::size_t> clusterEndsByUtf8proc(std::string_view text)
+using reference::clusterEndsByUtf8proc;
+
+TEST(GraphemeTable, HoldsUtf8procsClassForEveryCodePoint)
 {
-    std::vector<std::size_t> ends;
-    std::size_t offset = 0;
-    utf8proc_int32_t state = 0;
-    utf8proc_int32_t previous = -1;
-    while (offset < text.size()) {
-        char32_t codePoint = 0;
-        const std::size_t length = utf8::decode(text.substr(offset), codePoint);
-        const auto current = length == 0 ? -1 : static_cast<utf8proc_int32_t>(codePoint);
-        if (offset > 0 && (previous < 0 || current < 0 || utf8proc_grapheme_break_stateful(previous, current, &state)))
-            ends.push_back(offset);
-        if (current < 0)
-            state = 0;
-        previous = current;
-        offset += length == 0 ? 1 : length;
+    namespace grapheme = quorbit::grapheme;
+    for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+        const int expected = utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->boundclass;
+        ASSERT_EQ(grapheme::classOf(codePoint), expected) << "U+" << std::hex << std::uint32_t {codePoint};
     }
-    if (offset > 0)
-        ends.push_back(offset);
-    return ends;
+    EXPECT_NE(grapheme::flagsOf(U'a') & grapheme::Solo, 0);
+    EXPECT_NE(grapheme::flagsOf(0xAC00) & grapheme::Solo, 0);  // Hangul LV
+    EXPECT_EQ(grapheme::flagsOf(U'\r') & grapheme::Solo, 0);   // pairs with LF
+    EXPECT_EQ(grapheme::flagsOf(0x0301) & grapheme::Solo, 0);  // combining acute
+    EXPECT_EQ(grapheme::flagsOf(0x1F1E9) & grapheme::Solo, 0); // regional indicator
 }
 
 std::string encode(char32_t codePoint)
@@ -122,7 +116,7 @@ TEST(Utf8, ShortcutBreaksAsUtf8procOverAllCodePoints)
         U'a', U'\r', U'\n', 0x0600 /* Prepend */, 0x0301 /* Extend */, 0x200D /* ZWJ */,
         0x0903 /* SpacingMark */, 0x1100 /* L */, 0x1160 /* V */, 0x11A8 /* T */, 0xAC00 /* LV */,
         0xAC01 /* LVT */, 0x1F1E9 /* RI */, 0x1F44D /* ExtPict */, 0x0915 /* consonant */, 0x094D /* virama */,
-        0x00AD /* control */, 0x4E2D,
+        0x00AD /* control */, 0x0007 /* control */, 0x4E2D, 0x1F3FD /* emoji modifier */,
     };
     for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
         if (codePoint >= 0xD800 && codePoint <= 0xDFFF)

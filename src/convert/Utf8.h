@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,15 +8,85 @@
 
 namespace quorbit::utf8 {
 
+namespace detail {
+
+// What a lead byte allows: the sequence's length and the range of its
+// second byte, as in the table of well-formed byte sequences of the
+// Unicode standard. A length of 0 marks a byte that starts none.
+struct LeadRule
+{
+    std::uint8_t length = 0;
+    std::uint8_t secondLow = 0;
+    std::uint8_t secondHigh = 0;
+};
+
+constexpr LeadRule ruleFor(unsigned lead)
+{
+    if (lead < 0x80u)
+        return {1, 0, 0};
+    if (lead >= 0xC2u && lead <= 0xDFu)
+        return {2, 0x80u, 0xBFu};
+    if (lead == 0xE0u)
+        return {3, 0xA0u, 0xBFu};
+    if (lead == 0xEDu)
+        return {3, 0x80u, 0x9Fu};
+    if (lead >= 0xE1u && lead <= 0xEFu)
+        return {3, 0x80u, 0xBFu};
+    if (lead == 0xF0u)
+        return {4, 0x90u, 0xBFu};
+    if (lead >= 0xF1u && lead <= 0xF3u)
+        return {4, 0x80u, 0xBFu};
+    if (lead == 0xF4u)
+        return {4, 0x80u, 0x8Fu};
+    return {};
+}
+
+inline constexpr auto LeadRules = [] {
+    std::array<LeadRule, 256> rules {};
+    for (unsigned lead = 0; lead < rules.size(); ++lead)
+        rules[lead] = ruleFor(lead);
+    return rules;
+}();
+
+} // namespace detail
+
 // Length of the well-formed UTF-8 sequence at the start of `bytes`
 // (1 to 4), or 0 when the first byte does not start one: a stray
 // continuation byte, an overlong form, a surrogate, a value above U+10FFFF
-// or a sequence cut short. Callers treat such a byte as a character of its
-// own, so text that is not UTF-8 still passes through unharmed.
-std::size_t sequenceLength(std::string_view bytes);
+// or a sequence cut short; in that case `codePoint` is left as it was.
+// Callers treat such a byte as a character of its own, so text that is not
+// UTF-8 still passes through unharmed.
+inline std::size_t decode(std::string_view bytes, char32_t& codePoint)
+{
+    if (bytes.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80u) {
+        codePoint = lead;
+        return 1;
+    }
+    const detail::LeadRule rule = detail::LeadRules[lead];
+    if (rule.length == 0 || bytes.size() < rule.length)
+        return 0;
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    if (second < rule.secondLow || second > rule.secondHigh)
+        return 0;
+    char32_t value = (char32_t(lead & (0x7Fu >> rule.length)) << 6) | (second & 0x3Fu);
+    for (std::size_t i = 2; i < rule.length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    codePoint = value;
+    return rule.length;
+}
 
-// Like sequenceLength, and stores the code point of a well-formed sequence.
-std::size_t decode(std::string_view bytes, char32_t& codePoint);
+inline std::size_t sequenceLength(std::string_view bytes)
+{
+    char32_t ignored = 0;
+    return decode(bytes, ignored);
+}
 
 bool isValid(std::string_view bytes);
 
