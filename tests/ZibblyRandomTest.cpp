@@ -65,19 +65,23 @@ TEST(ZibblyRandom, DefaultClockIsMillisecondsSinceUtcMidnight)
     }
 }
 
-TEST(ZibblyRandom, FourAtOnceEqualsOneAtATime)
+TEST(ZibblyRandom, JumpsAheadAsDrawsOneAtATime)
 {
     for (const std::uint32_t seed : {0u, 1u, 86'399'999u, 0xFFFFFFFFu}) {
         ZibblyRandom single;
-        ZibblyRandom batched;
         single.seed(seed);
-        batched.seed(seed);
-        for (int round = 0; round < 3; ++round) {
-            std::uint32_t draws[4];
-            batched.drawFour(3, draws);
-            for (const std::uint32_t draw : draws)
-                EXPECT_EQ(draw, single.draw(3)) << "seed " << seed;
-            EXPECT_EQ(batched.state(), single.state());
+        for (std::size_t steps = 0; steps <= ZibblyRandom::MaxJump; ++steps) {
+            EXPECT_EQ(ZibblyRandom::stateAfter(seed, steps), single.state()) << "seed " << seed << ", steps " << steps;
+            single.draw(3);
         }
+        ZibblyRandom skipping;
+        skipping.seed(seed);
+        skipping.skip(7);
+        skipping.skip(ZibblyRandom::MaxJump);
+        ZibblyRandom stepping;
+        stepping.seed(seed);
+        for (std::size_t step = 0; step < 7 + ZibblyRandom::MaxJump; ++step)
+            stepping.draw(3);
+        EXPECT_EQ(skipping.state(), stepping.state());
     }
 }

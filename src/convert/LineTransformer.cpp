@@ -1,5 +1,6 @@
 #include "LineTransformer.h"
 
+#include "GraphemeTable.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -14,8 +15,16 @@ namespace {
 constexpr char Space = ' ';
 constexpr std::uint32_t ZibblyChoices = 3; // a draw of 0 upper-cases, 1 or 2 lower-case
 constexpr unsigned char FirstNonAscii = 0x80;
-constexpr std::size_t AsciiRun = 4; // characters drawn for at once
 constexpr std::size_t WordWindow = 8; // bytes a short word is reversed in
+constexpr std::size_t Block = 16;     // bytes the case and digit passes handle at once
+constexpr unsigned char CaseBit = 0x20;
+
+// A draw comes out 0, which upper-cases, exactly for the states below this.
+constexpr std::uint32_t FirstChoiceBound =
+    static_cast<std::uint32_t>(((std::uint64_t(1) << 32) + ZibblyChoices - 1) / ZibblyChoices);
+static_assert(ZibblyRandom::drawFrom(FirstChoiceBound - 1, ZibblyChoices) == 0
+              && ZibblyRandom::drawFrom(FirstChoiceBound, ZibblyChoices) == 1);
+static_assert(Block <= ZibblyRandom::MaxJump);
 
 using ByteTable = std::array<unsigned char, 256>;
 
@@ -91,12 +100,90 @@ bool isPlainAscii(std::string_view text)
     return true;
 }
 
-bool isAsciiRun(const char* bytes)
+// Sixteen bytes worked on at once, with the compiler's vector extension:
+// SSE2 on any x86-64, and whatever the target has elsewhere.
+using ByteBlock = std::uint8_t __attribute__((vector_size(Block)));
+
+ByteBlock loadBlock(const char* bytes)
 {
-    std::uint32_t run = 0;
-    static_assert(sizeof run == AsciiRun);
-    std::memcpy(&run, bytes, sizeof run);
-    return (run & 0x80808080u) == 0;
+    ByteBlock block;
+    std::memcpy(&block, bytes, sizeof block);
+    return block;
+}
+
+void storeBlock(char* bytes, ByteBlock block)
+{
+    std::memcpy(bytes, &block, sizeof block);
+}
+
+bool isAsciiBlock(const char* bytes)
+{
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    return ((loadWindow(bytes) | loadWindow(bytes + WordWindow)) & HighBits) == 0;
+}
+
+// All ones where `mask` is set, from a comparison of blocks.
+ByteBlock where(ByteBlock mask, ByteBlock yes, ByteBlock no)
+{
+    return (yes & mask) | (no & ~mask);
+}
+
+ByteBlock equalTo(ByteBlock bytes, unsigned char value)
+{
+    return reinterpret_cast<ByteBlock>(bytes == value);
+}
+
+// The digit pass on a block: as LeetTable, sixteen bytes at once. Only E
+// and e fold to e under the case bit, and so on for O, G and I.
+ByteBlock leetBlock(ByteBlock bytes)
+{
+    const ByteBlock folded = bytes | CaseBit;
+    bytes = where(equalTo(folded, 'e'), ByteBlock {} + '3', bytes);
+    bytes = where(equalTo(folded, 'o'), ByteBlock {} + '0', bytes);
+    bytes = where(equalTo(folded, 'g'), ByteBlock {} + '6', bytes);
+    return where(equalTo(folded, 'i'), ByteBlock {} + '1', bytes);
+}
+
+// The case pass on a block of ASCII: one draw a byte, the k-th from the
+// state k steps after `state`, upper case for a draw of 0.
+ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state)
+{
+    std::uint8_t flip[Block];
+    for (std::size_t k = 0; k < Block; ++k)
+        flip[k] = ZibblyRandom::stateAfter(state, k + 1) < FirstChoiceBound ? CaseBit : 0;
+    ByteBlock upper;
+    std::memcpy(&upper, flip, sizeof upper);
+    const ByteBlock lower = bytes | CaseBit;
+    const ByteBlock isLetter = reinterpret_cast<ByteBlock>(static_cast<ByteBlock>(lower - 'a') < 26);
+    return where(isLetter, lower ^ upper, bytes);
+}
+
+// Reverses a word whose every character is a cluster of its own (Solo code
+// points and bytes that are not UTF-8), one character at a time. False,
+// with `target` partly written, when a character may join a neighbour.
+bool reverseSoloCharacters(std::string_view word, char* target)
+{
+    const std::size_t size = word.size();
+    std::size_t offset = 0;
+    while (offset < size) {
+        const auto lead = static_cast<unsigned char>(word[offset]);
+        if (lead < FirstNonAscii) {
+            if (lead == '\r')
+                return false;
+            target[size - offset - 1] = static_cast<char>(lead);
+            ++offset;
+            continue;
+        }
+        char32_t codePoint = 0;
+        std::size_t length = utf8::decode(word.substr(offset), codePoint);
+        if (length == 0)
+            length = 1;
+        else if ((grapheme::flagsOf(codePoint) & grapheme::Solo) == 0)
+            return false;
+        std::memcpy(target + size - offset - length, word.data() + offset, length);
+        offset += length;
+    }
+    return true;
 }
 
 // Reverses the words of ASCII text in place of `target`, spaces copied.
@@ -200,47 +287,57 @@ void LineTransformer::appendCharacterPass(std::string_view line, const ConvertOp
     out.resize(start + line.size());
     char* target = out.data() + start;
 
-    if (options.zibblyCase) {
+    if (options.zibblyCase)
         appendZibblyCase(line, options.leetText, target);
-    } else if (options.leetText) {
-        std::transform(line.begin(), line.end(), target, [](char c) {
-            return static_cast<char>(LeetTable[static_cast<unsigned char>(c)]);
-        });
-    } else if (!line.empty()) {
+    else if (options.leetText)
+        appendLeet(line, target);
+    else if (!line.empty())
         std::memcpy(target, line.data(), line.size());
-    }
+}
+
+void LineTransformer::appendLeet(std::string_view line, char* out)
+{
+    std::size_t i = 0;
+    for (; i + Block <= line.size(); i += Block)
+        storeBlock(out + i, leetBlock(loadBlock(line.data() + i)));
+    for (; i < line.size(); ++i)
+        out[i] = static_cast<char>(LeetTable[static_cast<unsigned char>(line[i])]);
 }
 
 void LineTransformer::appendZibblyCase(std::string_view line, bool leetText, char* out)
 {
-    // Indexed by the draw, so the one-in-three choice costs no branch.
-    const ByteTable* const tableByDraw[ZibblyChoices] = {
-        leetText ? &LeetUpperTable : &UpperTable,
-        leetText ? &LeetLowerTable : &LowerTable,
-        leetText ? &LeetLowerTable : &LowerTable,
-    };
+    const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
+    const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
+    // Every draw's state is reached from `state` by a jump, so that no
+    // multiplication waits for the one before.
+    std::uint32_t state = m_random.state();
+    const std::size_t size = line.size();
     std::size_t i = 0;
-    while (i < line.size()) {
-        if (i + AsciiRun <= line.size() && isAsciiRun(line.data() + i)) {
-            std::uint32_t draws[AsciiRun];
-            m_random.drawFour(ZibblyChoices, draws);
-            for (std::size_t k = 0; k < AsciiRun; ++k)
-                out[i + k] = static_cast<char>((*tableByDraw[draws[k]])[static_cast<unsigned char>(line[i + k])]);
-            i += AsciiRun;
+    while (i < size) {
+        if (i + Block <= size && isAsciiBlock(line.data() + i)) {
+            const ByteBlock cased = zibblyBlock(loadBlock(line.data() + i), state);
+            storeBlock(out + i, leetText ? leetBlock(cased) : cased);
+            state = ZibblyRandom::stateAfter(state, Block);
+            i += Block;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(line[i]);
-        const ByteTable& table = *tableByDraw[m_random.draw(ZibblyChoices)];
-        if (byte < FirstNonAscii) {
-            out[i] = static_cast<char>(table[byte]);
-            ++i;
-            continue;
+        // A stretch with other characters: one draw a character, ASCII or
+        // not; any other character keeps its bytes.
+        std::size_t draws = 0;
+        for (; i < size && draws < Block; ++draws) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            if (byte < FirstNonAscii) {
+                const bool upper = ZibblyRandom::stateAfter(state, draws + 1) < FirstChoiceBound;
+                out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
+                continue;
+            }
+            const std::size_t length = std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
+            std::memcpy(out + i, line.data() + i, length);
+            i += length;
         }
-        // Any other character keeps its bytes but still takes its draw.
-        const std::size_t length = std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
-        std::memcpy(out + i, line.data() + i, length);
-        i += length;
+        state = ZibblyRandom::stateAfter(state, draws);
     }
+    m_random.seed(state); // the next line's draws carry on from here
 }
 
 void LineTransformer::appendWordsReversed(std::string_view text, bool lineEnds, std::string& out)
@@ -279,7 +376,7 @@ void LineTransformer::reverseUnicodeWords(std::string_view text, char* target)
         // such a word is reversed byte by byte.
         if (isPlainAscii(word))
             std::reverse_copy(word.begin(), word.end(), target + position);
-        else
+        else if (!reverseSoloCharacters(word, target + position))
             reverseClusters(word, target + position);
         position = wordEnd;
     }

@@ -51,6 +51,7 @@ public:
 private:
     void appendCharacterPass(std::string_view line, const ConvertOptions& options,
                              std::string& out);
+    static void appendLeet(std::string_view line, char* out);
     void appendZibblyCase(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable on either side.
     void appendWordsReversed(std::string_view text, bool lineEnds, std::string& out);

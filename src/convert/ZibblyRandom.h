@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -23,22 +25,32 @@ public:
     std::uint32_t draw(std::uint32_t below)
     {
         m_state = m_state * Multiplier + 1u;
-        return static_cast<std::uint32_t>(
-            (static_cast<std::uint64_t>(m_state) * below) >> 32);
+        return drawFrom(m_state, below);
     }
 
-    // The next four draws, the same as four calls of draw(): each state is
-    // reached from the current one by jumping ahead, so the four
-    // multiplications need not wait for each other.
-    void drawFour(std::uint32_t below, std::uint32_t (&draws)[4])
+    // The draw below `below` that the state reached gives.
+    static constexpr std::uint32_t drawFrom(std::uint32_t state, std::uint32_t below)
     {
-        const std::uint32_t start = m_state;
-        for (int k = 0; k < 4; ++k) {
-            const std::uint32_t state = start * JumpMultiplier[k] + JumpIncrement[k];
-            draws[k] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(state) * below) >> 32);
-        }
-        m_state = start * JumpMultiplier[3] + JumpIncrement[3];
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(state) * below) >> 32);
     }
+
+    // Jumping ahead: `steps` draws take a state to state * multiplier +
+    // increment, so every state of a run of draws can be reached from the
+    // run's first, none waiting for the one before.
+    struct Jump
+    {
+        std::uint32_t multiplier;
+        std::uint32_t increment;
+    };
+    static constexpr std::size_t MaxJump = 16;
+
+    static constexpr std::uint32_t stateAfter(std::uint32_t state, std::size_t steps)
+    {
+        return state * Jumps[steps].multiplier + Jumps[steps].increment;
+    }
+
+    // Moves past `steps` draws (at most MaxJump) at once.
+    void skip(std::size_t steps) { m_state = stateAfter(m_state, steps); }
 
     std::uint32_t state() const { return m_state; }
 
@@ -47,13 +59,15 @@ public:
 
 private:
     static constexpr std::uint32_t Multiplier = 134775813u; // 0x08088405
-    // k + 1 steps at once: state * Multiplier^(k+1) + (Multiplier^k + ... + 1).
-    static constexpr std::uint32_t JumpMultiplier[4] = {
-        Multiplier, Multiplier * Multiplier, Multiplier * Multiplier * Multiplier,
-        Multiplier * Multiplier * Multiplier * Multiplier};
-    static constexpr std::uint32_t JumpIncrement[4] = {
-        1u, Multiplier + 1u, Multiplier * Multiplier + Multiplier + 1u,
-        Multiplier * Multiplier * Multiplier + Multiplier * Multiplier + Multiplier + 1u};
+
+    // Jumps[k] is k steps: Multiplier^k, and Multiplier^(k-1) + ... + 1.
+    static constexpr std::array<Jump, MaxJump + 1> Jumps = [] {
+        std::array<Jump, MaxJump + 1> jumps {};
+        jumps[0] = {1u, 0u};
+        for (std::size_t k = 1; k < jumps.size(); ++k)
+            jumps[k] = {jumps[k - 1].multiplier * Multiplier, jumps[k - 1].increment * Multiplier + 1u};
+        return jumps;
+    }();
 
     Clock m_clock;
     std::uint32_t m_state = 0;
