@@ -66,6 +66,9 @@ public:
         }
     }
 
+    // True between lines: the next byte fed starts a new one.
+    bool holdsNothing() const { return m_partialLine.empty() && !m_lineStarted && !m_afterCarriageReturn; }
+
     // Ends the stream: a last line without a line break is still a line.
     template <typename OnLine>
     void finish(OnLine&& onLine)

@@ -1,25 +1,49 @@
 #include "OutputBuffer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 OutputBuffer::OutputBuffer(int fd, std::size_t flushThreshold)
     : m_fd(fd)
     , m_flushThreshold(flushThreshold)
 {
-    m_text.reserve(flushThreshold + flushThreshold / 4);
+    room(2 * flushThreshold);
+}
+
+char* OutputBuffer::room(std::size_t size)
+{
+    if (m_capacity - m_size < size) {
+        const std::size_t capacity = std::max(m_size + size, 2 * m_capacity);
+        // Not value-initialised: the caller fills what it commits.
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size > 0)
+            std::memcpy(data.get(), m_data.get(), m_size);
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+    return m_data.get() + m_size;
+}
+
+void OutputBuffer::append(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    commit(bytes.size());
 }
 
 bool OutputBuffer::flushIfFull()
 {
-    return m_text.size() < m_flushThreshold || flush();
+    return m_size < m_flushThreshold || flush();
 }
 
 bool OutputBuffer::flush()
 {
     std::size_t written = 0;
-    while (written < m_text.size()) {
-        const ssize_t result = ::write(m_fd, m_text.data() + written, m_text.size() - written);
+    while (written < m_size) {
+        const ssize_t result = ::write(m_fd, m_data.get() + written, m_size - written);
         if (result < 0) {
             if (errno == EINTR)
                 continue;
@@ -28,6 +52,6 @@ bool OutputBuffer::flush()
         }
         written += static_cast<std::size_t>(result);
     }
-    m_text.clear();
+    m_size = 0;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
+#include <string_view>
 
 // Collects output in memory and hands it to a file descriptor in large
 // writes, checking every one of them: a full disk or a closed pipe must
@@ -11,7 +12,13 @@ class OutputBuffer
 public:
     explicit OutputBuffer(int fd, std::size_t flushThreshold = 1 << 20);
 
-    std::string& text() { return m_text; }
+    // Room for `size` more bytes at the end, left as it is: the caller
+    // writes there, then commits what it wrote.
+    char* room(std::size_t size);
+    void commit(std::size_t size) { m_size += size; }
+    void append(std::string_view bytes);
+
+    std::string_view text() const { return {m_data.get(), m_size}; }
 
     // Both return false after a failed write; errorNumber() tells why.
     bool flushIfFull();
@@ -22,6 +29,8 @@ public:
 private:
     int m_fd;
     std::size_t m_flushThreshold;
-    std::string m_text;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     int m_errorNumber = 0;
 };

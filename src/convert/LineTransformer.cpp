@@ -265,37 +265,44 @@ std::size_t LineTransformer::pieceLength(std::string_view unfinishedLine, const 
 void LineTransformer::appendLinePiece(std::string_view piece, const ConvertOptions& options, std::string& out,
                                       bool lastPiece)
 {
+    const std::size_t start = out.size();
+    out.resize(start + piece.size() + TargetSlack);
+    out.resize(start + convertLinePiece(piece, options, out.data() + start, lastPiece));
+}
+
+std::size_t LineTransformer::convertLinePiece(std::string_view piece, const ConvertOptions& options, char* target,
+                                              bool lastPiece)
+{
     // CR and LF are ordinary characters here, so the pass result is empty
     // only for an empty line: an empty result needs no fallback.
     if (!options.backwards) {
-        appendCharacterPass(piece, options, out);
-        return;
+        characterPass(piece, options, target);
+        return piece.size();
     }
     // The pass result sits between windows of spaces, so that the word
     // reversal may read whole windows beyond either end of the piece.
-    m_passResult.assign(WordWindow, Space);
-    appendCharacterPass(piece, options, m_passResult);
-    m_passResult.append(WordWindow, Space);
-    appendWordsReversed(std::string_view(m_passResult).substr(WordWindow, piece.size()), lastPiece, out);
+    const std::size_t needed = piece.size() + 2 * WordWindow;
+    if (m_passBuffer.size() < needed)
+        m_passBuffer.resize(needed);
+    char* passed = m_passBuffer.data();
+    std::memset(passed, Space, WordWindow);
+    characterPass(piece, options, passed + WordWindow);
+    std::memset(passed + WordWindow + piece.size(), Space, WordWindow);
+    return reverseWords(std::string_view(passed + WordWindow, piece.size()), lastPiece, target);
 }
 
-void LineTransformer::appendCharacterPass(std::string_view line, const ConvertOptions& options,
-                                          std::string& out)
+void LineTransformer::characterPass(std::string_view line, const ConvertOptions& options, char* out)
 {
     // The pass changes bytes but never their number.
-    const std::size_t start = out.size();
-    out.resize(start + line.size());
-    char* target = out.data() + start;
-
     if (options.zibblyCase)
-        appendZibblyCase(line, options.leetText, target);
+        zibblyPass(line, options.leetText, out);
     else if (options.leetText)
-        appendLeet(line, target);
+        leetPass(line, out);
     else if (!line.empty())
-        std::memcpy(target, line.data(), line.size());
+        std::memcpy(out, line.data(), line.size());
 }
 
-void LineTransformer::appendLeet(std::string_view line, char* out)
+void LineTransformer::leetPass(std::string_view line, char* out)
 {
     std::size_t i = 0;
     for (; i + Block <= line.size(); i += Block)
@@ -304,7 +311,7 @@ void LineTransformer::appendLeet(std::string_view line, char* out)
         out[i] = static_cast<char>(LeetTable[static_cast<unsigned char>(line[i])]);
 }
 
-void LineTransformer::appendZibblyCase(std::string_view line, bool leetText, char* out)
+void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out)
 {
     const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
     const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
@@ -340,7 +347,7 @@ void LineTransformer::appendZibblyCase(std::string_view line, bool leetText, cha
     m_random.seed(state); // the next line's draws carry on from here
 }
 
-void LineTransformer::appendWordsReversed(std::string_view text, bool lineEnds, std::string& out)
+std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, char* target)
 {
     // Every run of spaces in front of a word is copied, every word reversed,
     // and the space that ends the last word is dropped. When the text ends in
@@ -352,14 +359,11 @@ void LineTransformer::appendWordsReversed(std::string_view text, bool lineEnds, 
 
     // Reversing words moves characters only within their word, so every
     // word lands where it stood.
-    const std::size_t start = out.size();
-    out.resize(start + text.size() + WordWindow);
-    char* target = out.data() + start;
     if (isPlainAscii(text))
         reverseAsciiWords(text, target);
     else
         reverseUnicodeWords(text, target);
-    out.resize(start + text.size());
+    return text.size();
 }
 
 void LineTransformer::reverseUnicodeWords(std::string_view text, char* target)

@@ -34,6 +34,17 @@ public:
     void appendProcessedLine(std::string_view line, const ConvertOptions& options,
                              std::string& out);
 
+    // Room a target needs past the end of what is written into it.
+    static constexpr std::size_t TargetSlack = 8;
+
+    // The conversion of one piece of a line (see below) written to `target`,
+    // which must have room for piece.size() + TargetSlack bytes. Returns the
+    // number of bytes written: the piece's own, or one less where Backwards
+    // drops the line's last space. Lets a caller write straight into its own
+    // buffer.
+    std::size_t convertLinePiece(std::string_view piece, const ConvertOptions& options, char* target,
+                                 bool lastPiece);
+
     // A line too long to hold at once is converted in pieces, with the very
     // same result: beginLine(), then appendLinePiece() for each piece in
     // order, the last one with lastPiece set. Every piece but the last must
@@ -49,17 +60,16 @@ public:
     static std::size_t pieceLength(std::string_view unfinishedLine, const ConvertOptions& options);
 
 private:
-    void appendCharacterPass(std::string_view line, const ConvertOptions& options,
-                             std::string& out);
-    static void appendLeet(std::string_view line, char* out);
-    void appendZibblyCase(std::string_view line, bool leetText, char* out);
+    void characterPass(std::string_view line, const ConvertOptions& options, char* out);
+    static void leetPass(std::string_view line, char* out);
+    void zibblyPass(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable on either side.
-    void appendWordsReversed(std::string_view text, bool lineEnds, std::string& out);
+    std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
     void reverseUnicodeWords(std::string_view text, char* target);
     void reverseClusters(std::string_view word, char* target);
 
     ZibblyRandom& m_random;
-    std::string m_passResult;
+    std::string m_passBuffer; // only ever grows, so that it is filled only once
     std::vector<std::size_t> m_clusterEnds;
 };
 
