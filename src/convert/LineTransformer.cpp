@@ -82,24 +82,6 @@ std::uint64_t flagBytesEqualTo(std::uint64_t window, char byte)
     return (zeroWhereEqual - EveryByte) & ~zeroWhereEqual & HighBits;
 }
 
-// Text made only of ASCII bytes can be reversed byte by byte, unless it
-// holds a CR, which may pair with an LF into one user-perceived character.
-bool isPlainAscii(std::string_view text)
-{
-    constexpr std::uint64_t HighBits = 0x8080808080808080u;
-    std::size_t i = 0;
-    for (; i + WordWindow <= text.size(); i += WordWindow) {
-        const std::uint64_t window = loadWindow(text.data() + i);
-        if ((window & HighBits) != 0 || flagBytesEqualTo(window, '\r') != 0)
-            return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= FirstNonAscii || text[i] == '\r')
-            return false;
-    }
-    return true;
-}
-
 // Sixteen bytes worked on at once, with the compiler's vector extension:
 // SSE2 on any x86-64, and whatever the target has elsewhere.
 using ByteBlock = std::uint8_t __attribute__((vector_size(Block)));
@@ -158,6 +140,17 @@ ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state)
     return where(isLetter, lower ^ upper, bytes);
 }
 
+// One to four bytes: cheaper spelled out than a call to memcpy.
+void copyCharacter(const char* from, std::size_t length, char* to)
+{
+    switch (length) {
+    case 4: to[3] = from[3]; [[fallthrough]];
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    default: to[0] = from[0];
+    }
+}
+
 // Reverses a word whose every character is a cluster of its own (Solo code
 // points and bytes that are not UTF-8), one character at a time. False,
 // with `target` partly written, when a character may join a neighbour.
@@ -180,41 +173,44 @@ bool reverseSoloCharacters(std::string_view word, char* target)
             length = 1;
         else if ((grapheme::flagsOf(codePoint) & grapheme::Solo) == 0)
             return false;
-        std::memcpy(target + size - offset - length, word.data() + offset, length);
+        copyCharacter(word.data() + offset, length, target + size - offset - length);
         offset += length;
     }
     return true;
 }
 
-// Reverses the words of ASCII text in place of `target`, spaces copied.
-// Works in eight-byte windows: `text` must have a window of spaces readable
-// on either side, and `target` room for a window past its end.
-void reverseAsciiWords(std::string_view text, char* target)
+// Finds the end of the word at `start` (the next space; the text must be
+// followed by one within a window) and tells whether the word is plain
+// ASCII: no byte outside it, and no CR, which may pair with an LF into one
+// user-perceived character.
+std::size_t findWordEnd(const char* text, std::size_t start, bool& plainAscii)
+{
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    std::uint64_t special = 0;
+    for (std::size_t end = start;; end += WordWindow) {
+        const std::uint64_t window = loadWindow(text + end);
+        const std::uint64_t spaces = flagBytesEqualTo(window, Space);
+        // Every byte before the first space; the CR flags past a real CR
+        // may be false alarms, but then that CR is flagged too.
+        const std::uint64_t inWord = spaces == 0 ? ~std::uint64_t(0) : (spaces & (~spaces + 1)) - 1;
+        special |= ((window & HighBits) | flagBytesEqualTo(window, '\r')) & inWord;
+        if (spaces != 0) {
+            plainAscii = special == 0;
+            return end + static_cast<std::size_t>(std::countr_zero(spaces) / 8);
+        }
+    }
+}
+
+// Reverses an ASCII word in eight-byte windows: a window ending inside the
+// word, byte-swapped, holds its bytes in reverse; whatever it carries past
+// the word is overwritten later, or lands in the target's slack. The source
+// must be readable a window before the word.
+void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, char* target)
 {
     static_assert(std::endian::native == std::endian::little);
-    const char* source = text.data();
-    std::size_t position = 0;
-    while (position < text.size()) {
-        if (source[position] == Space) {
-            target[position++] = Space;
-            continue;
-        }
-        std::size_t wordEnd = position;
-        for (;;) {
-            const std::uint64_t spaces = flagBytesEqualTo(loadWindow(source + wordEnd), Space);
-            if (spaces != 0) {
-                wordEnd += static_cast<std::size_t>(std::countr_zero(spaces) / 8);
-                break;
-            }
-            wordEnd += WordWindow;
-        }
-        // A window ending inside the word, byte-swapped, holds its bytes in
-        // reverse; whatever it carries past the word is overwritten later.
-        for (std::size_t done = 0; done < wordEnd - position; done += WordWindow) {
-            const std::uint64_t reversed = __builtin_bswap64(loadWindow(source + wordEnd - done - WordWindow));
-            std::memcpy(target + position + done, &reversed, sizeof reversed);
-        }
-        position = wordEnd;
+    for (std::size_t done = 0; done < end - start; done += WordWindow) {
+        const std::uint64_t reversed = __builtin_bswap64(loadWindow(source + end - done - WordWindow));
+        std::memcpy(target + start + done, &reversed, sizeof reversed);
     }
 }
 
@@ -358,32 +354,26 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         text.remove_suffix(1);
 
     // Reversing words moves characters only within their word, so every
-    // word lands where it stood.
-    if (isPlainAscii(text))
-        reverseAsciiWords(text, target);
-    else
-        reverseUnicodeWords(text, target);
-    return text.size();
-}
-
-void LineTransformer::reverseUnicodeWords(std::string_view text, char* target)
-{
+    // word lands where it stood. Most words of most lines are ASCII even
+    // where the line is not; most others are made of characters that each
+    // stand alone.
+    const char* source = text.data();
     std::size_t position = 0;
     while (position < text.size()) {
-        if (text[position] == Space) {
+        if (source[position] == Space) {
             target[position++] = Space;
             continue;
         }
-        const std::size_t wordEnd = std::min(text.find(Space, position), text.size());
+        bool plainAscii = false;
+        const std::size_t wordEnd = findWordEnd(source, position, plainAscii);
         const std::string_view word = text.substr(position, wordEnd - position);
-        // Most words of most lines are ASCII even where the line is not:
-        // such a word is reversed byte by byte.
-        if (isPlainAscii(word))
-            std::reverse_copy(word.begin(), word.end(), target + position);
+        if (plainAscii)
+            reverseAsciiWord(source, position, wordEnd, target);
         else if (!reverseSoloCharacters(word, target + position))
             reverseClusters(word, target + position);
         position = wordEnd;
     }
+    return text.size();
 }
 
 void LineTransformer::reverseClusters(std::string_view word, char* target)

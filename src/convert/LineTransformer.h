@@ -65,7 +65,6 @@ private:
     void zibblyPass(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable on either side.
     std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
-    void reverseUnicodeWords(std::string_view text, char* target);
     void reverseClusters(std::string_view word, char* target);
 
     ZibblyRandom& m_random;
