@@ -22,6 +22,13 @@ inline std::uint8_t flagsOf(char32_t codePoint)
     return GraphemeBlocks[GraphemeBlockOf[codePoint >> BlockBits]][codePoint & OffsetMask];
 }
 
+// True for a lead byte that starts only Solo characters, whatever
+// continuation bytes follow it (GraphemeSoloLead, from the same table).
+constexpr bool startsOnlySolo(unsigned char lead)
+{
+    return GraphemeSoloLead[lead];
+}
+
 inline std::uint8_t classOf(char32_t codePoint)
 {
     return flagsOf(codePoint) & ClassMask;

@@ -167,12 +167,22 @@ bool reverseSoloCharacters(std::string_view word, char* target)
             ++offset;
             continue;
         }
-        char32_t codePoint = 0;
-        std::size_t length = utf8::decode(word.substr(offset), codePoint);
-        if (length == 0)
-            length = 1;
-        else if ((grapheme::flagsOf(codePoint) & grapheme::Solo) == 0)
-            return false;
+        std::size_t length = 0;
+        if (grapheme::startsOnlySolo(lead)) {
+            // Only the sequence's shape is left to check.
+            length = utf8::detail::LeadRules[lead].length;
+            for (std::size_t k = 1; k < length; ++k) {
+                if (offset + k >= size || !utf8::isContinuation(static_cast<unsigned char>(word[offset + k])))
+                    length = 1; // not UTF-8: the lead byte stands alone
+            }
+        } else {
+            char32_t codePoint = 0;
+            length = utf8::decode(word.substr(offset), codePoint);
+            if (length == 0)
+                length = 1;
+            else if ((grapheme::flagsOf(codePoint) & grapheme::Solo) == 0)
+                return false;
+        }
         copyCharacter(word.data() + offset, length, target + size - offset - length);
         offset += length;
     }

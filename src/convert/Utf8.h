@@ -50,6 +50,11 @@ inline constexpr auto LeadRules = [] {
 
 } // namespace detail
 
+constexpr bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0u) == 0x80u;
+}
+
 // Length of the well-formed UTF-8 sequence at the start of `bytes`
 // (1 to 4), or 0 when the first byte does not start one: a stray
 // continuation byte, an overlong form, a surrogate, a value above U+10FFFF
@@ -74,7 +79,7 @@ inline std::size_t decode(std::string_view bytes, char32_t& codePoint)
     char32_t value = (char32_t(lead & (0x7Fu >> rule.length)) << 6) | (second & 0x3Fu);
     for (std::size_t i = 2; i < rule.length; ++i) {
         const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0u) != 0x80u)
+        if (!isContinuation(next))
             return 0;
         value = (value << 6) | (next & 0x3Fu);
     }

@@ -94,5 +94,20 @@ int main(int argc, char** argv)
         std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n");
+
+    // Lead bytes of two- and three-byte sequences whose every code point is
+    // Solo and whose second byte may be any continuation byte: after such a
+    // lead only the sequence's shape needs checking.
+    std::fprintf(out, "inline constexpr bool GraphemeSoloLead[256] = {");
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        const unsigned length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE1 && lead <= 0xEF && lead != 0xED ? 3 : 0;
+        bool solo = length != 0;
+        const std::uint32_t first = length == 2 ? (lead & 0x1Fu) << 6 : (lead & 0x0Fu) << 12;
+        const std::uint32_t count = length == 2 ? 1u << 6 : 1u << 12;
+        for (std::uint32_t codePoint = first; solo && codePoint < first + count; ++codePoint)
+            solo = (classOf(codePoint) & Solo) != 0;
+        std::fprintf(out, "%s%d,", lead % 32 == 0 ? "\n" : "", solo ? 1 : 0);
+    }
+    std::fprintf(out, "\n};\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }
