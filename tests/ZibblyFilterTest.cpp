@@ -150,6 +150,38 @@ TEST_F(ZibblyFilter, ReadsFilesInOrderAndLinesLongerThanABlock)
     EXPECT_EQ(outcome.out, "360\n616\n" + std::string(3 << 20, '0') + "\n");
 }
 
+// Without ZibblyCase and Backwards whole lines go through in one stretch
+// where no CR is near; the line-by-line path (which --crlf always takes)
+// must agree with it on every line, wherever the read blocks end: CR LF
+// pairs and lone CRs here and there, a CR LF split across blocks, and a
+// last line without a line break.
+TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
+{
+    std::string input;
+    for (int line = 0; input.size() < (300 << 10); ++line) {
+        input += "Going g\xC3\xA9o ";
+        input.append(static_cast<std::size_t>(line % 97), 'i');
+        input += line % 50 == 7 ? "\r\n" : line % 70 == 9 ? "\r" : "\n";
+    }
+    input.insert((64 << 10) - 1, "\r\n"); // the pair straddles the first block's end
+    input += "last line";
+    writeFile(dir / "in.txt", input);
+    for (const std::vector<std::string>& args : {std::vector<std::string> {"-l"}, std::vector<std::string> {}}) {
+        std::vector<std::string> crlf = args;
+        crlf.push_back("--crlf");
+        crlf.push_back("in.txt");
+        std::vector<std::string> lf = args;
+        lf.push_back("in.txt");
+        std::string lineByLine = run(crlf).out;
+        for (std::size_t at = 0; (at = lineByLine.find("\r\n", at)) != std::string::npos;)
+            lineByLine.erase(at, 1);
+        const std::string stretch = run(lf).out;
+        ASSERT_EQ(stretch.size(), lineByLine.size());
+        EXPECT_TRUE(stretch == lineByLine) << "options: " << testing::PrintToString(args);
+        EXPECT_EQ(stretch.back(), '\n'); // the last line still gets its line break
+    }
+}
+
 struct UsageCase
 {
     const char* name;
