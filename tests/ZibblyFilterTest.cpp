@@ -286,6 +286,11 @@ TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
         if (pid == 0) {
             const int devNull = ::open("/dev/null", O_WRONLY);
             ::dup2(devNull, 1);
+            // AddressSanitizer holds freed blocks back for a while, which
+            // would count as zibbly's own; elsewhere this is ignored.
+            const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(sanitizerOptions ? sanitizerOptions : "") + ":quarantine_size_mb=1";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             const std::string path = (dir / "long.txt").string();
             execl(ZIBBLY_PATH, ZIBBLY_PATH, option, path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
