@@ -3,7 +3,8 @@
 //   the output complete and painted, against appending the converted lines
 //   to the output pane one at a time;
 // - loading a 10 MiB file, alone and with Auto-Zibbly converting it;
-// - one keystroke with Auto-Zibbly ticked and 16,000 lines of input.
+// - one keystroke with Auto-Zibbly ticked and 16,000 lines of input, and a
+//   burst of keys typed into 5 MiB while the window is busy.
 
 #include "ZibblyUnit.h"
 #include "flat/TFlatMemo.h"
@@ -13,7 +14,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -200,6 +206,72 @@ void BM_ConversionRunMixed(benchmark::State& state)
         paintOutput(form);
     }
 }
+
+// Twenty keys typed 50 ms apart into 5 MiB of input with Auto-Zibbly
+// ticked, by a typist on another thread, as a window system delivers them:
+// time-stamped, and queued while the window is busy. The time is from the
+// last key to the output at rest; beside it, one conversion's time.
+constexpr int TypedKeys = 20;
+constexpr auto KeyGap = std::chrono::milliseconds(50);
+constexpr qint64 WindowSystemEpoch = 1'000'000; // its clock started earlier than ours
+
+void BM_TypingBurstWithAuto(benchmark::State& state)
+{
+    MixedFixture fixture(5);
+    TForm1& form = fixture.form;
+    form.SourceMemo->moveCursor(QTextCursor::End);
+    int outputChanges = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastChange = 0;
+    QObject::connect(form.ResultMemo, &QPlainTextEdit::textChanged, [&] {
+        ++outputChanges;
+        lastChange = clock.elapsed();
+    });
+    for (auto _ : state) {
+        const qint64 runStart = clock.elapsed();
+        form.FlatSpeedButton1Click();
+        const qint64 oneRun = clock.elapsed() - runStart;
+        form.Auto->setChecked(true);
+
+        std::atomic<qint64> lastKey {0};
+        std::atomic<bool> typed {false};
+        const int changesBefore = outputChanges;
+        std::thread typist([&] {
+            for (int k = 0; k < TypedKeys; ++k) {
+                auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                lastKey = clock.elapsed();
+                press->setTimestamp(static_cast<quint64>(lastKey + WindowSystemEpoch));
+                QCoreApplication::postEvent(form.SourceMemo, press);
+                std::this_thread::sleep_for(KeyGap);
+            }
+            typed = true;
+        });
+        while (!typed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        typist.join();
+        // At rest once nothing has changed for a few conversions' time.
+        QElapsedTimer quiet;
+        quiet.start();
+        for (int seen = outputChanges; quiet.elapsed() < 3 * oneRun + 200;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (outputChanges != seen) {
+                seen = outputChanges;
+                quiet.restart();
+            }
+        }
+        const qint64 settled = std::max<qint64>(0, lastChange - lastKey);
+        state.SetIterationTime(static_cast<double>(settled) / 1000.0);
+        state.counters["one_run_ms"] = static_cast<double>(oneRun);
+        state.counters["settled_per_run"] = static_cast<double>(settled) / static_cast<double>(std::max<qint64>(1, oneRun));
+        // The output pane changes twice a run: emptied, then filled.
+        state.counters["runs"] = (outputChanges - changesBefore) / 2.0;
+        form.Auto->setChecked(false);
+    }
+}
+
+BENCHMARK(BM_TypingBurstWithAuto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_ShowOutputFloor)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);

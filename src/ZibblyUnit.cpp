@@ -165,6 +165,7 @@ QString TForm1::ProcessLine(const QString& line)
 
 void TForm1::FlatSpeedButton1Click()
 {
+    m_conversionQueued = false; // this run converts what a queued one would
     const int caretLine = SourceMemo->caretLine();
     SourceMemo->repaint();
     ResultMemo->clearLines();
@@ -303,7 +304,31 @@ void TForm1::FlatSpeedButton5Click()
 
 void TForm1::SourceMemoChange()
 {
-    if (!m_changeHandlerDetached)
+    if (m_changeHandlerDetached || !Auto->isChecked())
+        return;
+    // A keystroke that waited behind a conversion has others waiting
+    // behind it: they are all converted once, after the last of them,
+    // which leaves the same text at rest as a run after each. Commands
+    // still convert at once.
+    const QKeyEvent* key = SourceMemo->keyInProgress();
+    const bool waited = key && m_inputLag.waited(*key);
+    if (key && (waited || m_conversionQueued))
+        queueConversion();
+    else
+        FlatSpeedButton1Click();
+}
+
+void TForm1::queueConversion()
+{
+    if (m_conversionQueued)
+        return;
+    m_conversionQueued = true;
+    QMetaObject::invokeMethod(this, &TForm1::runQueuedConversion, Qt::QueuedConnection);
+}
+
+void TForm1::runQueuedConversion()
+{
+    if (m_conversionQueued)
         autoConvert();
 }
 

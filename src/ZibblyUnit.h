@@ -9,6 +9,7 @@
 
 #include "LineTransformer.h"
 #include "ZibblyRandom.h"
+#include "platform/InputLag.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -110,11 +111,17 @@ private:
     void createShortcuts();
     void centreOnDesktop();
     void autoConvert();
+    void queueConversion();
+    void runQueuedConversion();
 
     std::unique_ptr<Ui::TForm1> m_form;
     bool m_centreWhenFramed = false;
     // While From File runs, the input pane's changes convert nothing.
     bool m_changeHandlerDetached = false;
+    // Keystrokes that waited while a conversion ran are converted once,
+    // after the last of them.
+    InputLag m_inputLag;
+    bool m_conversionQueued = false;
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer {m_random};
 };

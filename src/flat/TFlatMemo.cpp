@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -234,6 +235,10 @@ bool TFlatMemo::viewportEvent(QEvent* event)
 
 bool TFlatMemo::event(QEvent* event)
 {
+    // The change a key press makes is told when the whole press is done.
+    QScopedValueRollback<const QKeyEvent*> typing(m_keyInProgress);
+    if (event->type() == QEvent::KeyPress)
+        m_keyInProgress = static_cast<const QKeyEvent*>(event);
     const bool handled = asOneEdit([&] { return QPlainTextEdit::event(event); });
     if (event->type() == QEvent::Paint)
         paintFrame();

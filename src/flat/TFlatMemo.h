@@ -68,6 +68,10 @@ public:
     qint64 capacity() const { return m_capacity; }
     void setCapacity(qint64 bytes) { m_capacity = bytes; }
 
+    // The key press the pane is handling, or nullptr: lets a change
+    // handler tell typing from other changes.
+    const QKeyEvent* keyInProgress() const { return m_keyInProgress; }
+
     int lineCount() const;
     QString line(int index) const;
     // The line of the caret, or of the selection start when text is selected.
@@ -120,6 +124,7 @@ private:
     bool m_clearing = false;
     int m_editDepth = 0;
     bool m_changePending = false;
+    const QKeyEvent* m_keyInProgress = nullptr;
     qint64 m_capacity = DefaultCapacity;
     QColor m_colorFlat;
     QColor m_colorFocused;

@@ -36,6 +36,7 @@ private slots:
     void autoConversions();
     void changeHandlerRestored_data();
     void changeHandlerRestored();
+    void keystrokesThatWaitedConvertOnceAfterTheLast();
     void fromClipboard_data();
     void fromClipboard();
     void fromClipboardWithoutTextKeepsTheOutput();
@@ -184,6 +185,53 @@ void CommandsTest::autoConversions()
     GaugeRecorder counter(*m_form);
     perform(action);
     QCOMPARE(counter.runs(), runs);
+}
+
+// A key press that reached the window `late` milliseconds after a key
+// typed at `typedAt` would have: the window system's time stamp says when
+// it was typed.
+static void pressKey(QWidget* target, QChar character, quint64 typedAt)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+    press.setTimestamp(typedAt);
+    QApplication::sendEvent(target, &press);
+}
+
+void CommandsTest::keystrokesThatWaitedConvertOnceAfterTheLast()
+{
+    TFlatMemo* input = m_form->SourceMemo;
+    input->setPlainText(QStringLiteral("go"));
+    input->moveCursor(QTextCursor::End);
+    input->setFocus();
+    m_form->LeetText->setChecked(true);
+    m_form->Auto->setChecked(true);
+    GaugeRecorder counter(*m_form);
+
+    // Typed and delivered at once: converted at once.
+    constexpr quint64 TypedAt = 5'000'000;
+    pressKey(input, u'o', TypedAt);
+    QCOMPARE(counter.runs(), 1);
+    QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("600\n"));
+
+    // Typed half a second before they arrive, as while a long conversion
+    // ran: nothing converts per key, and one run after the last converts
+    // them all.
+    for (const QChar character : QStringLiteral("ing!"))
+        pressKey(input, character, TypedAt - 500);
+    QCOMPARE(counter.runs(), 1);
+    QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("600\n"));
+    QTRY_COMPARE(counter.runs(), 2);
+    QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("6001n6!\n"));
+
+    // A command converts at once even with a run queued, and leaves that
+    // run nothing to do.
+    pressKey(input, u'?', TypedAt - 500);
+    QApplication::clipboard()->setText(QStringLiteral("ego"));
+    m_form->FlatSpeedButton2Click();
+    QCOMPARE(counter.runs(), 3);
+    QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("360\n"));
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.runs(), 3);
 }
 
 void CommandsTest::changeHandlerRestored_data()
