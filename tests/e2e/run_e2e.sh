@@ -313,6 +313,28 @@ story_auto_on_every_key()
     done
 }
 
+output_is() { [ "$(output_text)" == "$1"$'\n.' ]; }
+
+# Keys typed faster than Auto-Zibbly converts a large text wait for it;
+# the output at rest is the conversion of the text as typed.
+story_typing_ahead_of_auto()
+{
+    yes "the going goes on and on" | head -n 80000 >"$WORK/large.txt" # 2 MB
+    step "tick Leet Text and Auto-Zibbly, load 2 MB"
+    click_at "${LEET_TEXT_BOX[@]}"
+    click_at "${AUTO_BOX[@]}"
+    click_at "${FROM_FILE[@]}"
+    answer_file_dialog "Open" "$WORK/large.txt" || return 1
+    step "type at its end faster than it converts"
+    click_at "${INPUT_PANE[@]}"
+    press ctrl+End
+    xdotool type --delay 1 -- "going, going, gone"
+    step "the output at rest is the conversion of all that was typed"
+    local expected
+    expected=$({ cat "$WORK/large.txt"; echo "going, going, gone"; } | tr EeOoGgIi 33006611)
+    wait_until "the output shows the last key" output_is "$expected"
+}
+
 story_files()
 {
     printf 'Gr\xc3\xbc\xc3\x9fe\r\nGOING\n' >"$WORK/in.txt"
@@ -692,6 +714,7 @@ run_story "start" story_start
 run_story "convert and copy to the clipboard" story_convert_to_clipboard
 run_story "From Clipboard with Auto-Zibbly" story_from_clipboard_with_auto
 run_story "Auto-Zibbly on every key" story_auto_on_every_key
+run_story "typing ahead of Auto-Zibbly" story_typing_ahead_of_auto
 run_story "load and save through the file dialogs" story_files
 run_story "an unreadable file" story_unreadable_file
 run_story "the flat tooltip" story_tooltip
