@@ -325,6 +325,9 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
     // multiplication waits for the one before.
     std::uint32_t state = m_random.state();
     const std::size_t size = line.size();
+    // Every character outside ASCII keeps its bytes: copied here at once.
+    if (size > 0)
+        std::memcpy(out, line.data(), size);
     std::size_t i = 0;
     while (i < size) {
         if (i + Block <= size && isAsciiBlock(line.data() + i)) {
@@ -335,7 +338,7 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
             continue;
         }
         // A stretch with other characters: one draw a character, ASCII or
-        // not; any other character keeps its bytes.
+        // not.
         std::size_t draws = 0;
         for (; i < size && draws < Block; ++draws) {
             const auto byte = static_cast<unsigned char>(line[i]);
@@ -344,9 +347,7 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
                 out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
                 continue;
             }
-            const std::size_t length = std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
-            std::memcpy(out + i, line.data() + i, length);
-            i += length;
+            i += std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
         }
         state = ZibblyRandom::stateAfter(state, draws);
     }

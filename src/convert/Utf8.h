@@ -87,10 +87,27 @@ inline std::size_t decode(std::string_view bytes, char32_t& codePoint)
     return rule.length;
 }
 
+// As decode(), without the code point. Written as branches on the lead
+// byte rather than a table: text of one script then takes one path every
+// time, and the processor runs ahead on the length it predicts.
 inline std::size_t sequenceLength(std::string_view bytes)
 {
-    char32_t ignored = 0;
-    return decode(bytes, ignored);
+    const std::size_t size = bytes.size();
+    if (size == 0)
+        return 0;
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    if (lead < 0x80u)
+        return 1;
+    if (lead < 0xE0u)
+        return lead >= 0xC2u && size >= 2 && isContinuation(at(1)) ? 2 : 0;
+    const detail::LeadRule rule = detail::LeadRules[lead];
+    if (rule.length == 0 || size < rule.length || at(1) < rule.secondLow || at(1) > rule.secondHigh
+        || !isContinuation(at(2)))
+        return 0;
+    if (rule.length == 3)
+        return 3;
+    return isContinuation(at(3)) ? 4 : 0;
 }
 
 bool isValid(std::string_view bytes);
