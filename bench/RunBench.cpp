@@ -201,6 +201,9 @@ void BM_ConversionRunMixed(benchmark::State& state)
 {
     MixedFixture fixture(static_cast<int>(state.range(0)));
     TForm1& form = fixture.form;
+    // As for the floor: the output pane already shows a run's output. (The
+    // very first run of a window costs more, both panes' memory being new.)
+    form.FlatSpeedButton1Click();
     for (auto _ : state) {
         form.FlatSpeedButton1Click();
         paintOutput(form);
