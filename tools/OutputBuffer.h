@@ -10,7 +10,7 @@
 class OutputBuffer
 {
 public:
-    explicit OutputBuffer(int fd, std::size_t flushThreshold = 1 << 20);
+    OutputBuffer(int fd, std::size_t flushThreshold);
 
     // Room for `size` more bytes at the end, left as it is: the caller
     // writes there, then commits what it wrote.
