@@ -169,12 +169,9 @@ bool reverseSoloCharacters(std::string_view word, char* target)
         }
         std::size_t length = 0;
         if (grapheme::startsOnlySolo(lead)) {
-            // Only the sequence's shape is left to check.
-            length = utf8::detail::LeadRules[lead].length;
-            for (std::size_t k = 1; k < length; ++k) {
-                if (offset + k >= size || !utf8::isContinuation(static_cast<unsigned char>(word[offset + k])))
-                    length = 1; // not UTF-8: the lead byte stands alone
-            }
+            // Only the sequence's shape is left to check; a byte that is
+            // not UTF-8 stands alone.
+            length = std::max<std::size_t>(1, utf8::sequenceLength(word.substr(offset)));
         } else {
             char32_t codePoint = 0;
             length = utf8::decode(word.substr(offset), codePoint);
