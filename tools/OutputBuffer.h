@@ -18,8 +18,6 @@ public:
     void commit(std::size_t size) { m_size += size; }
     void append(std::string_view bytes);
 
-    std::string_view text() const { return {m_data.get(), m_size}; }
-
     // Both return false after a failed write; errorNumber() tells why.
     bool flushIfFull();
     bool flush();

@@ -226,7 +226,7 @@ private:
         auto onLine = [&](std::string_view part, bool lineEnds) {
             if (!lineStarted)
                 m_transformer.beginLine(options);
-            convertInto(m_output, part, options, lineEnds);
+            convertInto(part, options, lineEnds);
             lineStarted = !lineEnds;
             if (lineEnds)
                 m_output.append(m_lineEnd);
@@ -271,15 +271,15 @@ private:
             return block;
         const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
         m_transformer.beginLine(options);
-        convertInto(m_output, block.substr(0, wholeLines), options, true);
+        convertInto(block.substr(0, wholeLines), options, true);
         return block.substr(wholeLines);
     }
 
-    void convertInto(OutputBuffer& output, std::string_view part, const quorbit::ConvertOptions& options,
-                     bool lineEnds)
+    // Converts straight into the output buffer, which is never filled first.
+    void convertInto(std::string_view part, const quorbit::ConvertOptions& options, bool lineEnds)
     {
-        char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);
-        output.commit(m_transformer.convertLinePiece(part, options, target, lineEnds));
+        char* target = m_output.room(part.size() + quorbit::LineTransformer::TargetSlack);
+        m_output.commit(m_transformer.convertLinePiece(part, options, target, lineEnds));
     }
 
     bool writeOk(bool ok)
