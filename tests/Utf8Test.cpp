@@ -55,6 +55,27 @@ TEST(Utf8, DecodesCodePoints)
     EXPECT_EQ(codePoint, U'\U0001F44D');
 }
 
+// sequenceLength() branches where decode() looks the lead byte up: both
+// must take the same bytes, cut short or not, whatever follows the lead.
+TEST(Utf8, LengthAgreesWithDecodingForEveryLeadAndSecondByte)
+{
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (unsigned second = 0; second < 256; ++second) {
+            for (const char third : {'\x80', '\xBF', 'A'}) {
+                for (const char fourth : {'\x80', 'A'}) {
+                    const std::string bytes = {static_cast<char>(lead), static_cast<char>(second), third, fourth};
+                    for (std::size_t size = 1; size <= bytes.size(); ++size) {
+                        const std::string_view cut(bytes.data(), size);
+                        char32_t codePoint = 0;
+                        ASSERT_EQ(utf8::sequenceLength(cut), utf8::decode(cut, codePoint))
+                            << testing::PrintToString(std::string(cut));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Utf8, ValidityOfWholeText)
 {
     EXPECT_TRUE(utf8::isValid(""));
