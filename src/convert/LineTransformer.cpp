@@ -151,6 +151,39 @@ void copyCharacter(const char* from, std::size_t length, char* to)
     }
 }
 
+// Reverses a word of characters that are all `Width` bytes long, each led by
+// a byte that starts only stand-alone characters: at a fixed stride, with
+// no branch a character. False, with `target` partly written, otherwise.
+template <std::size_t Width>
+bool reverseUnits(std::string_view word, char* target)
+{
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    const std::size_t size = word.size();
+    bool uniform = size % Width == 0;
+    for (std::size_t at = 0; uniform && at < size; at += Width) {
+        bool unit = true;
+        for (std::size_t k = 0; k < Width; ++k) {
+            const auto byte = static_cast<unsigned char>(word[at + k]);
+            unit &= k == 0 ? grapheme::startsOnlySolo(byte) && (byte >= FirstLeadOfThree) == (Width == 3)
+                           : utf8::isContinuation(byte);
+        }
+        std::memcpy(target + size - at - Width, word.data() + at, Width);
+        uniform = unit;
+    }
+    return uniform;
+}
+
+// Most words of Cyrillic, Greek, Hebrew, Chinese and Korean text are made
+// of characters of one length, two or three bytes, that each stand alone.
+bool reverseUniformWord(std::string_view word, char* target)
+{
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    const auto lead = static_cast<unsigned char>(word.front());
+    if (!grapheme::startsOnlySolo(lead))
+        return false;
+    return lead < FirstLeadOfThree ? reverseUnits<2>(word, target) : reverseUnits<3>(word, target);
+}
+
 // Reverses a word whose every character is a cluster of its own (Solo code
 // points and bytes that are not UTF-8), one character at a time. False,
 // with `target` partly written, when a character may join a neighbour.
@@ -377,7 +410,7 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         const std::string_view word = text.substr(position, wordEnd - position);
         if (plainAscii)
             reverseAsciiWord(source, position, wordEnd, target);
-        else if (!reverseSoloCharacters(word, target + position))
+        else if (!reverseUniformWord(word, target + position) && !reverseSoloCharacters(word, target + position))
             reverseClusters(word, target + position);
         position = wordEnd;
     }
