@@ -112,6 +112,23 @@ TEST(GraphemeTable, HoldsUtf8procsClassForEveryCodePoint)
         const int expected = utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->boundclass;
         ASSERT_EQ(grapheme::classOf(codePoint), expected) << "U+" << std::hex << std::uint32_t {codePoint};
     }
+    // The lead-byte shortcuts promise Solo characters only.
+    for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
+        for (char32_t codePoint = (lead & 0x1Fu) << 6; grapheme::startsOnlySolo(static_cast<unsigned char>(lead))
+             && codePoint < ((lead & 0x1Fu) << 6) + 64; ++codePoint)
+            ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::Solo, 0) << "lead " << std::hex << lead;
+    }
+    for (unsigned lead = 0xE0; lead <= 0xEF; ++lead) {
+        for (unsigned second = 0x80; second <= 0xBF; ++second) {
+            if (!grapheme::startsOnlySolo(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)))
+                continue;
+            const std::string start = {static_cast<char>(lead), static_cast<char>(second), '\x80'};
+            ASSERT_EQ(utf8::sequenceLength(start), 3u) << std::hex << lead << ' ' << second;
+            const char32_t first = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6);
+            for (char32_t codePoint = first; codePoint < first + 64; ++codePoint)
+                ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::Solo, 0) << std::hex << lead << ' ' << second;
+        }
+    }
     EXPECT_NE(grapheme::flagsOf(U'a') & grapheme::Solo, 0);
     EXPECT_NE(grapheme::flagsOf(0xAC00) & grapheme::Solo, 0);  // Hangul LV
     EXPECT_EQ(grapheme::flagsOf(U'\r') & grapheme::Solo, 0);   // pairs with LF

@@ -29,6 +29,16 @@ constexpr bool startsOnlySolo(unsigned char lead)
     return GraphemeSoloLead[lead];
 }
 
+// True for the first two bytes of a three-byte sequence, well formed, after
+// which only Solo characters can follow (GraphemeSoloPairOfThree).
+constexpr bool startsOnlySolo(unsigned char lead, unsigned char second)
+{
+    constexpr unsigned char FirstLead = 0xE0;
+    constexpr unsigned char FirstContinuation = 0x80;
+    return lead >= FirstLead && second >= FirstContinuation && second < FirstContinuation + 64
+        && GraphemeSoloPairOfThree[lead - FirstLead][second - FirstContinuation];
+}
+
 inline std::uint8_t classOf(char32_t codePoint)
 {
     return flagsOf(codePoint) & ClassMask;

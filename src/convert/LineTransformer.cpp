@@ -151,37 +151,46 @@ void copyCharacter(const char* from, std::size_t length, char* to)
     }
 }
 
-// Reverses a word of characters that are all `Width` bytes long, each led by
-// a byte that starts only stand-alone characters: at a fixed stride, with
-// no branch a character. False, with `target` partly written, otherwise.
+// Whether the `Width` bytes at `bytes` are one well-formed character that
+// stands alone, as the first byte or two alone tell.
+template <std::size_t Width>
+bool isSoloUnit(const unsigned char* bytes)
+{
+    if constexpr (Width == 2)
+        return bytes[0] < 0xE0u && grapheme::startsOnlySolo(bytes[0]) && utf8::isContinuation(bytes[1]);
+    else
+        return grapheme::startsOnlySolo(bytes[0], bytes[1]) && utf8::isContinuation(bytes[2]);
+}
+
+// Reverses a word of such characters, all `Width` bytes long, at a fixed
+// stride. False, with `target` partly written, for any other word.
 template <std::size_t Width>
 bool reverseUnits(std::string_view word, char* target)
 {
-    constexpr unsigned char FirstLeadOfThree = 0xE0;
     const std::size_t size = word.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
     bool uniform = size % Width == 0;
     for (std::size_t at = 0; uniform && at < size; at += Width) {
-        bool unit = true;
-        for (std::size_t k = 0; k < Width; ++k) {
-            const auto byte = static_cast<unsigned char>(word[at + k]);
-            unit &= k == 0 ? grapheme::startsOnlySolo(byte) && (byte >= FirstLeadOfThree) == (Width == 3)
-                           : utf8::isContinuation(byte);
-        }
-        std::memcpy(target + size - at - Width, word.data() + at, Width);
-        uniform = unit;
+        uniform = isSoloUnit<Width>(bytes + at);
+        std::memcpy(target + size - at - Width, bytes + at, Width);
     }
     return uniform;
 }
 
-// Most words of Cyrillic, Greek, Hebrew, Chinese and Korean text are made
-// of characters of one length, two or three bytes, that each stand alone.
+// Most words of Cyrillic, Greek, Hebrew, Chinese, Japanese and Korean text
+// are made of characters of one length, two or three bytes, that each stand
+// alone.
 bool reverseUniformWord(std::string_view word, char* target)
 {
+    constexpr unsigned char FirstLeadOfTwo = 0xC2;
     constexpr unsigned char FirstLeadOfThree = 0xE0;
+    constexpr unsigned char FirstLeadOfFour = 0xF0;
     const auto lead = static_cast<unsigned char>(word.front());
-    if (!grapheme::startsOnlySolo(lead))
-        return false;
-    return lead < FirstLeadOfThree ? reverseUnits<2>(word, target) : reverseUnits<3>(word, target);
+    if (lead >= FirstLeadOfTwo && lead < FirstLeadOfThree)
+        return reverseUnits<2>(word, target);
+    if (lead >= FirstLeadOfThree && lead < FirstLeadOfFour)
+        return reverseUnits<3>(word, target);
+    return false;
 }
 
 // Reverses a word whose every character is a cluster of its own (Solo code

@@ -109,5 +109,23 @@ int main(int argc, char** argv)
         std::fprintf(out, "%s%d,", lead % 32 == 0 ? "\n" : "", solo ? 1 : 0);
     }
     std::fprintf(out, "\n};\n");
+
+    // The same for the first two bytes of a three-byte sequence (lead E0 to
+    // EF, second byte 80 to BF): all 64 code points Solo, and the pair well
+    // formed (no overlong form after E0, no surrogate after ED).
+    std::fprintf(out, "inline constexpr bool GraphemeSoloPairOfThree[16][64] = {\n");
+    for (unsigned lead = 0xE0; lead <= 0xEF; ++lead) {
+        std::fprintf(out, "{");
+        for (unsigned second = 0x80; second <= 0xBF; ++second) {
+            const bool wellFormed = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0);
+            const std::uint32_t first = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6);
+            bool solo = wellFormed;
+            for (std::uint32_t codePoint = first; solo && codePoint < first + 64; ++codePoint)
+                solo = (classOf(codePoint) & Solo) != 0;
+            std::fprintf(out, "%s%d,", second % 32 == 0 ? "\n" : "", solo ? 1 : 0);
+        }
+        std::fprintf(out, "},\n");
+    }
+    std::fprintf(out, "};\n");
     return std::fclose(out) == 0 ? 0 : 1;
 }
