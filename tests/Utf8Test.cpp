@@ -118,8 +118,8 @@ TEST(GraphemeTable, HoldsUtf8procsClassForEveryCodePoint)
              && codePoint < ((lead & 0x1Fu) << 6) + 64; ++codePoint)
             ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::Solo, 0) << "lead " << std::hex << lead;
     }
-    for (unsigned lead = 0xE0; lead <= 0xEF; ++lead) {
-        for (unsigned second = 0x80; second <= 0xBF; ++second) {
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (unsigned second = 0; second < 256; ++second) {
             if (!grapheme::startsOnlySolo(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)))
                 continue;
             const std::string start = {static_cast<char>(lead), static_cast<char>(second), '\x80'};

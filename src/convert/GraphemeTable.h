@@ -33,10 +33,13 @@ constexpr bool startsOnlySolo(unsigned char lead)
 // which only Solo characters can follow (GraphemeSoloPairOfThree).
 constexpr bool startsOnlySolo(unsigned char lead, unsigned char second)
 {
-    constexpr unsigned char FirstLead = 0xE0;
-    constexpr unsigned char FirstContinuation = 0x80;
-    return lead >= FirstLead && second >= FirstContinuation && second < FirstContinuation + 64
-        && GraphemeSoloPairOfThree[lead - FirstLead][second - FirstContinuation];
+    constexpr unsigned FirstLead = 0xE0;
+    constexpr unsigned Leads = 16;
+    constexpr unsigned FirstContinuation = 0x80;
+    constexpr unsigned Continuations = 64;
+    const unsigned leadIndex = lead - FirstLead;
+    const unsigned secondIndex = second - FirstContinuation;
+    return leadIndex < Leads && secondIndex < Continuations && GraphemeSoloPairOfThree[leadIndex][secondIndex];
 }
 
 inline std::uint8_t classOf(char32_t codePoint)
