@@ -18,6 +18,9 @@ constexpr unsigned char FirstNonAscii = 0x80;
 constexpr std::size_t WordWindow = 8; // bytes a short word is reversed in
 constexpr std::size_t Block = 16;     // bytes the case and digit passes handle at once
 constexpr unsigned char CaseBit = 0x20;
+// Eight-byte windows: a one in every byte, and every byte's high bit.
+constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
 
 // A draw comes out 0, which upper-cases, exactly for the states below this.
 constexpr std::uint32_t FirstChoiceBound =
@@ -76,8 +79,6 @@ std::uint64_t loadWindow(const char* bytes)
 // lowest flagged byte is always exact, higher ones may be false alarms.
 std::uint64_t flagBytesEqualTo(std::uint64_t window, char byte)
 {
-    constexpr std::uint64_t EveryByte = 0x0101010101010101u;
-    constexpr std::uint64_t HighBits = 0x8080808080808080u;
     const std::uint64_t zeroWhereEqual = window ^ (EveryByte * static_cast<unsigned char>(byte));
     return (zeroWhereEqual - EveryByte) & ~zeroWhereEqual & HighBits;
 }
@@ -100,7 +101,6 @@ void storeBlock(char* bytes, ByteBlock block)
 
 bool isAsciiBlock(const char* bytes)
 {
-    constexpr std::uint64_t HighBits = 0x8080808080808080u;
     return ((loadWindow(bytes) | loadWindow(bytes + WordWindow)) & HighBits) == 0;
 }
 
@@ -234,7 +234,6 @@ bool reverseSoloCharacters(std::string_view word, char* target)
 // user-perceived character.
 std::size_t findWordEnd(const char* text, std::size_t start, bool& plainAscii)
 {
-    constexpr std::uint64_t HighBits = 0x8080808080808080u;
     std::uint64_t special = 0;
     for (std::size_t end = start;; end += WordWindow) {
         const std::uint64_t window = loadWindow(text + end);
