@@ -2,8 +2,6 @@
 
 #include <QInputEvent>
 
-#include <algorithm>
-
 namespace {
 
 // Longer than any hitch of an idle desktop, shorter than a keystroke.
@@ -19,12 +17,13 @@ bool InputLag::waited(const QInputEvent& event)
     // Events a program makes up itself carry no time stamp.
     if (event.timestamp() == 0)
         return false;
-    if (!m_clock.isValid())
+    // Our clock starts with the first event that has one.
+    const bool first = !m_clock.isValid();
+    if (first)
         m_clock.start();
     const qint64 delay = m_clock.elapsed() - static_cast<qint64>(event.timestamp());
-    if (!m_seenOne || delay < m_smallestDelay || delay - m_smallestDelay > ClockJumpMilliseconds) {
+    if (first || delay < m_smallestDelay || delay - m_smallestDelay > ClockJumpMilliseconds) {
         m_smallestDelay = delay;
-        m_seenOne = true;
         return false;
     }
     return delay - m_smallestDelay > WaitedMilliseconds;

@@ -17,5 +17,4 @@ public:
 private:
     QElapsedTimer m_clock;
     qint64 m_smallestDelay = 0;
-    bool m_seenOne = false;
 };
