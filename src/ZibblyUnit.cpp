@@ -182,7 +182,10 @@ void TForm1::FlatSpeedButton1Click()
     const quorbit::ConvertOptions options = tickedOptions();
     const int count = SourceMemo->lineCount();
     std::string output;
-    output.reserve(static_cast<std::size_t>(input.size()) + static_cast<std::size_t>(count));
+    // Room for every line and its break, and for the slack the core writes
+    // past a line, so that the output never moves while it grows.
+    output.reserve(static_cast<std::size_t>(input.size()) + static_cast<std::size_t>(count)
+                   + quorbit::LineTransformer::TargetSlack);
     const auto showOutput = [&] { ResultMemo->setPlainText(QString::fromUtf8(output.data(), qsizetype(output.size()))); };
     try {
         std::string_view rest(input.constData(), static_cast<std::size_t>(input.size()));
