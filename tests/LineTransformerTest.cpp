@@ -26,6 +26,13 @@ constexpr ConvertOptions ZibblyLeet{true, true, false};
 constexpr ConvertOptions LeetBackwards{false, true, true};
 constexpr ConvertOptions All{true, true, true};
 
+// Every combination of the three options, as the bits of 0 to 7.
+constexpr int OptionCombinations = 8;
+constexpr ConvertOptions optionsFromBits(int bits)
+{
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
 // A clock that stands still at 0, so every line gets the draws
 // 0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1, ...
 class StoppedClock : public testing::Test
@@ -118,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::Values(
 
 TEST_F(StoppedClock, EmptyLineStaysEmptyUnderEveryCombination)
 {
-    for (int bits = 0; bits < 8; ++bits) {
-        const ConvertOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    for (int bits = 0; bits < OptionCombinations; ++bits) {
+        const ConvertOptions options = optionsFromBits(bits);
         EXPECT_EQ(convert("", options), "") << "options " << bits;
     }
 }
@@ -163,6 +170,17 @@ TEST_F(StoppedClock, AppendsToWhatIsThere)
     EXPECT_EQ(out, "kept|0ll3H60");
 }
 
+// A line of 0 to `maxAtoms` atoms picked at random.
+std::string lineOfAtoms(std::mt19937& generator, const std::vector<std::string>& atoms, int maxAtoms)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, atoms.size() - 1);
+    std::uniform_int_distribution<int> length(0, maxAtoms);
+    std::string line;
+    for (int n = length(generator); n > 0; --n)
+        line += atoms[pick(generator)];
+    return line;
+}
+
 // Text of every awkward kind: spaces in runs and at the ends, accents,
 // combining marks after a space, emoji sequences, flags, CR, and bytes that
 // are not UTF-8 (cut sequences, lone continuations, encoded surrogates).
@@ -174,12 +192,7 @@ std::string randomLine(std::mt19937& generator)
         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "\r", "\xE2\x82", "\x80", "\xFF",
         "\xED\xA0\x80", "\xD0\xB6\xD1\x83\xD0\xBA", "\xE4\xB8\xAD\xE6\x96\x87", "\t",
     };
-    std::uniform_int_distribution<std::size_t> pick(0, Atoms.size() - 1);
-    std::uniform_int_distribution<int> length(0, 60);
-    std::string line;
-    for (int n = length(generator); n > 0; --n)
-        line += Atoms[pick(generator)];
-    return line;
+    return lineOfAtoms(generator, Atoms, 60);
 }
 
 // Converting a line in the pieces that pieceLength() allows, cut wherever a
@@ -187,8 +200,8 @@ std::string randomLine(std::mt19937& generator)
 TEST_F(StoppedClock, PiecesGiveTheWholeLinesResult)
 {
     std::mt19937 generator(20261216);
-    for (int bits = 0; bits < 8; ++bits) {
-        const ConvertOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    for (int bits = 0; bits < OptionCombinations; ++bits) {
+        const ConvertOptions options = optionsFromBits(bits);
         for (int round = 0; round < 400; ++round) {
             const std::string line = randomLine(generator);
             std::string pieces;
@@ -224,12 +237,7 @@ std::string randomLongLine(std::mt19937& generator)
         "\xE2\x82", "\x80", "\xFF", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xD0", "\xD1",
         "\xE4\xB8", "\xED\x95\x9C", "\xEB\x8B\xA4",
     };
-    std::uniform_int_distribution<std::size_t> pick(0, Atoms.size() - 1);
-    std::uniform_int_distribution<int> length(0, 120);
-    std::string line;
-    for (int n = length(generator); n > 0; --n)
-        line += Atoms[pick(generator)];
-    return line;
+    return lineOfAtoms(generator, Atoms, 120);
 }
 
 // The fast paths (ASCII blocks, words of one-character clusters, the table
@@ -241,8 +249,8 @@ TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
     for (int round = 0; round < 20'000; ++round) {
         const std::string line = round % 2 == 0 ? randomLongLine(generator) : randomLine(generator);
         now = static_cast<std::uint32_t>(generator());
-        for (int bits = 0; bits < 8; ++bits) {
-            const ConvertOptions options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        for (int bits = 0; bits < OptionCombinations; ++bits) {
+            const ConvertOptions options = optionsFromBits(bits);
             ASSERT_EQ(convert(line, options), reference::convert(line, options, referenceRandom))
                 << "options " << bits << ", line " << testing::PrintToString(line);
         }
