@@ -1,11 +1,11 @@
 #include "ASLink.h"
 
 #include "ASLinkAccessible.h"
+#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 
 #include "platform/WinShell.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -67,8 +67,7 @@ std::intptr_t ShellLaunch(const QString& fileName, const QString& params, const 
 TASLink::TASLink(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool accessible = (QAccessible::installFactory(&ASLinkAccessible::create), true);
-    Q_UNUSED(accessible);
+    installAccessibleFactory<ASLinkAccessible, TASLink>();
     resize(CreationWidth, CreationHeight);
     m_savedFontColor = m_fontColor;
     setTransparent(true);

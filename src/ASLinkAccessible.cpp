@@ -8,13 +8,6 @@ ASLinkAccessible::ASLinkAccessible(TASLink* link)
 {
 }
 
-QAccessibleInterface* ASLinkAccessible::create(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TASLink"))
-        return new ASLinkAccessible(static_cast<TASLink*>(object));
-    return nullptr;
-}
-
 TASLink* ASLinkAccessible::link() const
 {
     return static_cast<TASLink*>(widget());

@@ -11,9 +11,6 @@ class ASLinkAccessible : public QAccessibleWidget
 public:
     explicit ASLinkAccessible(TASLink* link);
 
-    // For QAccessible::installFactory.
-    static QAccessibleInterface* create(const QString& className, QObject* object);
-
     QString text(QAccessible::Text textType) const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;

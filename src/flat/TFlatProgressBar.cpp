@@ -1,5 +1,6 @@
 #include "TFlatProgressBar.h"
 
+#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 #include "FlatDefaults.h"
 #include "TFlatProgressBarAccessible.h"
@@ -22,8 +23,7 @@ TFlatProgressBar::TFlatProgressBar(QWidget* parent)
     , m_colorBorder(DefaultBorder)
     , m_colorElement(DefaultElement)
 {
-    static const bool accessible = (QAccessible::installFactory(&TFlatProgressBarAccessible::create), true);
-    Q_UNUSED(accessible);
+    installAccessibleFactory<TFlatProgressBarAccessible, TFlatProgressBar>();
 }
 
 void TFlatProgressBar::setPosition(int position)

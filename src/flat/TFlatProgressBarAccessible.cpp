@@ -11,13 +11,6 @@ TFlatProgressBarAccessible::TFlatProgressBarAccessible(QWidget* widget)
 {
 }
 
-QAccessibleInterface* TFlatProgressBarAccessible::create(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TFlatProgressBar") && object && object->isWidgetType())
-        return new TFlatProgressBarAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
 TFlatProgressBar* TFlatProgressBarAccessible::gauge() const
 {
     return static_cast<TFlatProgressBar*>(widget());

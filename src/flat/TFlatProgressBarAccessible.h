@@ -11,9 +11,6 @@ class TFlatProgressBarAccessible : public QAccessibleWidget, public QAccessibleV
 public:
     explicit TFlatProgressBarAccessible(QWidget* widget);
 
-    // For QAccessible::installFactory.
-    static QAccessibleInterface* create(const QString& className, QObject* object);
-
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text textType) const override;
 

@@ -1,10 +1,10 @@
 #include "TImage.h"
 
+#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 #include "JpegDecoder.h"
 #include "TImageAccessible.h"
 
-#include <QAccessible>
 #include <QFile>
 #include <QPainter>
 
@@ -57,8 +57,7 @@ QImage seeThroughCleared(const QImage& picture)
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool accessible = (QAccessible::installFactory(&TImageAccessible::create), true);
-    Q_UNUSED(accessible);
+    installAccessibleFactory<TImageAccessible, TImage>();
 }
 
 void TImage::setPicture(const QString& path)

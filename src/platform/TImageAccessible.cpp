@@ -12,13 +12,6 @@ QAccessible::Role TImageAccessible::role() const
     return image()->isClickable() ? QAccessible::Link : QAccessible::Graphic;
 }
 
-QAccessibleInterface* TImageAccessible::create(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TImage"))
-        return new TImageAccessible(static_cast<TImage*>(object));
-    return nullptr;
-}
-
 TImage* TImageAccessible::image() const
 {
     return static_cast<TImage*>(widget());

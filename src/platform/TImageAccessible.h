@@ -11,9 +11,6 @@ class TImageAccessible : public QAccessibleWidget
 public:
     explicit TImageAccessible(TImage* image);
 
-    // For QAccessible::installFactory.
-    static QAccessibleInterface* create(const QString& className, QObject* object);
-
     QAccessible::Role role() const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
