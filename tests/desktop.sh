@@ -1,6 +1,6 @@
 # Sourced by the desktop tests: an X display of their own and the desktop's
 # opener replaced by a recorder. Each function leaves what it started in a
-# variable for the caller's cleanup.
+# variable, which stop_desktop stops.
 
 # start_display WORK_DIR [SIZE]: Xvfb on a free display; sets DISPLAY and
 # XVFB_PID.
@@ -46,4 +46,12 @@ start_window_manager()
     echo "the window manager did not start:"
     cat "$work/openbox.log"
     return 1
+}
+
+# stop_desktop: stops the window manager and the display, whichever started.
+stop_desktop()
+{
+    [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    return 0
 }

@@ -69,8 +69,7 @@ cleanup()
 {
     stop_app
     stop_clipboard_owner
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    stop_desktop
     wait 2>/dev/null
     rm -rf "$WORK"
 }

@@ -13,8 +13,7 @@ XVFB_PID=
 WM_PID=
 cleanup()
 {
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    stop_desktop
     wait 2>/dev/null
     rm -rf "$WORK"
 }

@@ -12,10 +12,12 @@ HELP_PICTURE=(477 158) # in the window's client area
 WORK=$(mktemp -d)
 XVFB_PID=
 APP_PID=
+# shellcheck source=../desktop.sh
+. "$(dirname "$0")/../desktop.sh"
 cleanup()
 {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    stop_desktop
     wait 2>/dev/null
     rm -rf "$WORK"
 }
@@ -60,8 +62,6 @@ done
 check "the unpacked zibbly converts" test "$(printf 'Hello\n' | "$ROOT/usr/bin/zibbly" -l -b)" == "0ll3H"
 
 # The unpacked program on its own display, with a recording opener.
-# shellcheck source=../desktop.sh
-. "$(dirname "$0")/../desktop.sh"
 start_display "$WORK" 1024x768 || exit 1
 install_recording_opener "$WORK"
 PATH="$WORK/fakebin:$PATH" QT_QPA_PLATFORM=xcb "$ROOT/usr/bin/quorbit" >"$WORK/app.log" 2>&1 &
