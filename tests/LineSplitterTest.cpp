@@ -43,7 +43,6 @@ struct SplitCase
     Lines lines;
 };
 
-
 class LineSplitting : public testing::TestWithParam<SplitCase> {};
 
 // Every block size, so that every line break falls on a block boundary once.

@@ -56,7 +56,6 @@ struct ConvertCase
     std::string expected;
 };
 
-
 class Conversion : public StoppedClock, public testing::WithParamInterface<ConvertCase> {};
 
 TEST_P(Conversion, GivesTheExpectedLine)

@@ -21,7 +21,6 @@ struct SequenceCase
     std::size_t length;
 };
 
-
 class Utf8Sequence : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(Utf8Sequence, LengthOfTheFirstCharacter)

@@ -112,7 +112,6 @@ struct FilterCase
     std::string expected;
 };
 
-
 class FilterOutput : public ZibblyFilter, public testing::WithParamInterface<FilterCase> {};
 
 TEST_P(FilterOutput, ConvertsStandardInput)
@@ -188,7 +187,6 @@ struct UsageCase
     std::vector<std::string> args;
     std::string message;
 };
-
 
 class FilterUsage : public ZibblyFilter, public testing::WithParamInterface<UsageCase> {};
 
