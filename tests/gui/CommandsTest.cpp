@@ -187,9 +187,8 @@ void CommandsTest::autoConversions()
     QCOMPARE(counter.runs(), runs);
 }
 
-// A key press that reached the window `late` milliseconds after a key
-// typed at `typedAt` would have: the window system's time stamp says when
-// it was typed.
+// A key press delivered now that was typed at `typedAt`, as the window
+// system's time stamp says.
 static void pressKey(QWidget* target, QChar character, quint64 typedAt)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
