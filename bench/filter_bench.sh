@@ -20,13 +20,12 @@ median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } E
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rate() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.0f", b / 1000 / t }'; }
 
-commands=(
-    "$zibbly -l"
-    "tr EeOoGgIi 33006611"
-    "$zibbly -b"
-    "env LC_ALL=C.UTF-8 rev"
-    "$zibbly -z -l -b"
-)
+leet_command="$zibbly -l"
+tr_command="tr EeOoGgIi 33006611"
+backwards_command="$zibbly -b"
+rev_command="env LC_ALL=C.UTF-8 rev"
+all_command="$zibbly -z -l -b"
+commands=("$leet_command" "$tr_command" "$backwards_command" "$rev_command" "$all_command")
 
 printf '%-9s %10s %10s %12s %10s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "-z -l -b MB/s"
 for kind in $kinds; do
@@ -42,11 +41,11 @@ for kind in $kinds; do
         done
     done
     bytes=$(stat -c %s "$input")
-    leet=$(median "${times["$zibbly -l"]}")
-    tr=$(median "${times["tr EeOoGgIi 33006611"]}")
-    back=$(median "${times["$zibbly -b"]}")
-    rev=$(median "${times["env LC_ALL=C.UTF-8 rev"]}")
-    all=$(median "${times["$zibbly -z -l -b"]}")
+    leet=$(median "${times["$leet_command"]}")
+    tr=$(median "${times["$tr_command"]}")
+    back=$(median "${times["$backwards_command"]}")
+    rev=$(median "${times["$rev_command"]}")
+    all=$(median "${times["$all_command"]}")
     printf '%-9s %10d %10d %12s %10d %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
         "$back" "$(ratio "$rev" "$back")" "$(rate "$bytes" "$all")"
     unset times
