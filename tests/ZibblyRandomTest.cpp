@@ -57,12 +57,14 @@ TEST(ZibblyRandom, DefaultClockIsMillisecondsSinceUtcMidnight)
     const std::uint32_t ms = ZibblyRandom::millisecondsSinceUtcMidnight();
     const std::time_t after = std::time(nullptr);
     EXPECT_LT(ms, 86'400'000u);
-    const auto secondsBefore = static_cast<std::uint32_t>(before % 86400);
-    const auto secondsAfter = static_cast<std::uint32_t>(after % 86400);
-    if (secondsAfter >= secondsBefore) { // not across midnight
-        EXPECT_GE(ms / 1000, secondsBefore);
-        EXPECT_LE(ms / 1000, secondsAfter);
-    }
+    // std::time() reads a coarse clock that can lag the precise one by a tick,
+    // so the later bound may still name the second before. Distances are taken
+    // round the day, so a run across midnight is checked too.
+    constexpr std::time_t SecondsPerDay = 86'400;
+    const auto secondsFromBefore = [&](std::time_t seconds) {
+        return ((seconds - before) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+    };
+    EXPECT_LE(secondsFromBefore(ms / 1000), secondsFromBefore(after) + 1);
 }
 
 TEST(ZibblyRandom, JumpsAheadAsDrawsOneAtATime)
