@@ -349,19 +349,29 @@ void BM_LongLineSave(benchmark::State& state)
         fixture.form.FlatSpeedButton5Click();
 }
 
-// A caret move to the far end of the line and back, each painted, and a
-// character typed there: what the user waits for.
+// A caret move to the far end of the line, a character typed there and a
+// move back to the start, each painted: what the user waits for. Each
+// action's own time is a counter, in milliseconds.
 void BM_LongLineCaretAndKey(benchmark::State& state)
 {
     LongLineFixture fixture(state.range(0) != 0);
     fixture.form.FlatSpeedButton4Click();
     TFlatMemo* input = fixture.form.SourceMemo;
     input->setFocus();
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        QString text;
+    } actions[] = {{"end_ms", Qt::Key_End, {}}, {"key_ms", Qt::Key_X, QStringLiteral("x")}, {"home_ms", Qt::Key_Home, {}}};
     for (auto _ : state) {
-        for (const auto key : {Qt::Key_End, Qt::Key_X, Qt::Key_Home}) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_X ? QStringLiteral("x") : QString());
+        for (const auto& action : actions) {
+            QElapsedTimer answer;
+            answer.start();
+            QKeyEvent press(QEvent::KeyPress, action.key, Qt::NoModifier, action.text);
             QApplication::sendEvent(input, &press);
             input->viewport()->repaint();
+            state.counters[action.name] = static_cast<double>(answer.nsecsElapsed()) / 1e6;
         }
     }
 }

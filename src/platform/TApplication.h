@@ -5,9 +5,10 @@
 
 #include <functional>
 
-// The application object. Its one addition to QApplication is the default
-// error box: an exception that leaves any event handler is shown in a
-// message box, and the program goes on.
+// The application object. Its additions to QApplication are the default
+// error box (an exception that leaves any event handler is shown in a
+// message box, and the program goes on) and a heap that keeps large freed
+// blocks for reuse, so that typing in a very long line stays quick.
 class TApplication : public QApplication
 {
     Q_OBJECT
