@@ -2,20 +2,39 @@
 
 #include "ChangeValue.h"
 #include "FlatDefaults.h"
+#include "LineWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 const QColor DefaultFocused(Qt::white);
+
+// The selections the paint context holds, in the block's own positions.
+QList<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block,
+                                             const QAbstractTextDocumentLayout::PaintContext& context)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    const int start = block.position();
+    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
+        const int from = selection.cursor.selectionStart() - start;
+        const int to = selection.cursor.selectionEnd() - start;
+        if (from < block.length() && to > 0 && to > from)
+            ranges.append({from, to - from, selection.format});
+    }
+    return ranges;
+}
 
 // The document keeps its line breaks as paragraph separators.
 QString withLineFeeds(QString text)
@@ -314,6 +333,73 @@ void TFlatMemo::keyPressEvent(QKeyEvent* event)
 {
     emit keyDown(event);
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TFlatMemo::paintEvent(QPaintEvent* event)
+{
+    if (!paintCaretLineInPart(event->rect()))
+        QPlainTextEdit::paintEvent(event);
+}
+
+bool TFlatMemo::paintCaretLineInPart(const QRect& paintArea)
+{
+    const QTextBlock caretLine = m_keptLayoutLine.block();
+    const QTextLayout* caretLayout = caretLine.layout();
+    if (caretLine.length() < LongLine || caretLayout == nullptr || !caretLayout->cacheEnabled() || overwriteMode())
+        return false;
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    if (context.cursorPosition < -1) // text being composed in an input method
+        return false;
+
+    struct ShownLine
+    {
+        QTextBlock block;
+        QPointF offset;
+    };
+    // As in Qt's own paint, the document's right margin stays clear, all
+    // but a caret's width.
+    QRect area = paintArea;
+    const qreal contentWidth = std::max<qreal>(viewport()->width(), document()->documentLayout()->documentSize().width());
+    const qreal clearFrom = contentOffset().x() + contentWidth - document()->documentMargin() + cursorWidth();
+    area.setRight(std::min(area.right(), static_cast<int>(clearFrom)));
+
+    QList<ShownLine> shown;
+    bool caretLineShown = false;
+    QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= area.bottom(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (block.isVisible() && bounds.bottom() >= area.top()) {
+            shown.append({block, offset});
+            caretLineShown = caretLineShown || block == caretLine;
+        }
+        offset.ry() += bounds.height();
+    }
+    if (!caretLineShown)
+        return false;
+    const qreal caretLineLeft = contentOffset().x() + caretLayout->position().x();
+    const std::optional<LineWindow> window =
+        LineWindow::cut(caretLine, area.left() - caretLineLeft, area.right() + 1 - caretLineLeft);
+    if (!window)
+        return false;
+
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.setPen(context.palette.text().color());
+    const bool showsCaret = !isReadOnly() || textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard);
+    for (const ShownLine& line : shown) {
+        const int caret = showsCaret && line.block.contains(context.cursorPosition)
+                              ? context.cursorPosition - line.block.position()
+                              : -1;
+        const QList<QTextLayout::FormatRange> selections = selectionsIn(line.block, context);
+        if (line.block == caretLine) {
+            window->draw(&painter, line.offset, selections, area, caret, cursorWidth());
+            continue;
+        }
+        line.block.layout()->draw(&painter, line.offset, selections, area);
+        if (caret >= 0)
+            line.block.layout()->drawCursor(&painter, line.offset, caret, cursorWidth());
+    }
+    return true;
 }
 
 void TFlatMemo::keyReleaseEvent(QKeyEvent* event)

@@ -23,7 +23,8 @@ public:
     static constexpr int FrameWidth = 3;
     // A line at least this long keeps its laid-out glyphs while the caret
     // is in it, and there the caret stays lit instead of blinking (see
-    // keepCaretLineLayout() and steadyCaretOnLongLine()).
+    // keepCaretLineLayout(), steadyCaretOnLongLine() and
+    // paintCaretLineInPart()).
     static constexpr int LongLine = 10'000;
     // The largest file the pane loads: 64 MiB.
     static constexpr qint64 DefaultCapacity = qint64(64) << 20;
@@ -95,6 +96,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // Every paste (command, keys, context menu, middle button, drop) takes
     // plain text only and comes through here.
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -118,6 +120,12 @@ private:
     // blink, so that the program rests. (The flash time is the
     // application's; the pane that stopped it starts it again.)
     void steadyCaretOnLongLine();
+    // Qt draws every glyph of a line however little of it shows, so each
+    // key typed or caret move in a long line cost tens of milliseconds of
+    // drawing. The caret's long line is drawn from a LineWindow of the
+    // characters in view; the other lines as Qt draws them. False, having
+    // drawn nothing, when that line is not in view or cannot be cut.
+    bool paintCaretLineInPart(const QRect& paintArea);
 
     // First: events reach event() while the members below are still being
     // made (creating the scroll corner sends one).

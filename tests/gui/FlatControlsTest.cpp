@@ -8,6 +8,8 @@
 #include "flat/TFlatSpeedButton.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -60,6 +62,8 @@ private slots:
     void memoChangedOnlyForEdits();
     void memoKeepsTheCaretsLongLineLaidOut();
     void memoCaretStaysLitInALongLine();
+    void memoDrawsTheCaretsLongLineAsQtDoes_data();
+    void memoDrawsTheCaretsLongLineAsQtDoes();
     void hintTiming();
     void hintGoesAwayAfterFiveSeconds();
     void hintPlacement_data();
@@ -385,6 +389,103 @@ void FlatControlsTest::memoCaretStaysLitInALongLine()
     memo->moveCursor(QTextCursor::End);
     delete memo;
     QCOMPARE(hints->cursorFlashTime(), flashTime);
+}
+
+void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes_data()
+{
+    const QString words = QStringLiteral("going goinggoing ");
+    const QString scripts = QStringLiteral(u"\u017elu\u0165ou\u010dk\u00fd \u043a\u043e\u0448\u043a\u0430 "
+                                           u"\u6f22\u5b57 \U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301 ");
+    const int middle = TFlatMemo::LongLine / 2 + 3;
+    constexpr int End = -1;       // the long line's end
+    constexpr int LineAfter = -2; // the start of the line after it
+    QTest::addColumn<QString>("pattern"); // repeated to make the long line
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("caret at the start") << words << 0 << 0 << false;
+    QTest::newRow("caret at the end") << words << End << End << false;
+    QTest::newRow("caret in the middle") << words << middle << middle << false;
+    QTest::newRow("selection in view") << words << middle - 20 << middle << false;
+    QTest::newRow("selection from out of view") << words << 100 << middle << false;
+    QTest::newRow("selection past the line's end, out of view") << words << LineAfter << middle << false;
+    QTest::newRow("selection past the line's end, in view") << words << LineAfter << TFlatMemo::LongLine + 490 << false;
+    QTest::newRow("accents, CJK, emoji, combining mark") << scripts << middle - 9 << middle << false;
+    QTest::newRow("read-only") << scripts << middle << middle << true;
+    // Glyphs whose place depends on text out of view: Qt draws these lines.
+    QTest::newRow("tabs") << QStringLiteral("going\tgoing ") << middle << middle << false;
+    const QString hebrewWords = QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ").repeated(8);
+    QTest::newRow("right-to-left words") << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false;
+}
+
+// The caret's long line is drawn from the characters in view alone: what
+// shows is what Qt's own pane shows of the same text.
+void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(bool, readOnly);
+    QString longLine;
+    while (longLine.size() < TFlatMemo::LongLine + 500)
+        longLine += pattern;
+    const QString text = QStringLiteral("short above\n") + longLine + QStringLiteral("\nshort below");
+
+    struct FlashTimeKept
+    {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        ~FlashTimeKept() { hints->setCursorFlashTime(flashTime); }
+    } flashTimeKept;
+    flashTimeKept.hints->setCursorFlashTime(0); // both carets lit whenever they show
+    QWidget window;
+    window.resize(700, 300);
+    auto* memo = new TFlatMemo(&window);
+    auto* qtPane = new QPlainTextEdit(&window);
+    for (QPlainTextEdit* pane : {static_cast<QPlainTextEdit*>(memo), qtPane}) {
+        pane->resize(320, 120);
+        pane->setPlainText(text);
+        pane->setReadOnly(readOnly);
+    }
+    qtPane->move(0, 150);
+    qtPane->setFrameStyle(memo->frameStyle());
+    qtPane->setLineWidth(memo->lineWidth());
+    qtPane->setLineWrapMode(memo->lineWrapMode());
+    qtPane->setHorizontalScrollBarPolicy(memo->horizontalScrollBarPolicy());
+    qtPane->setVerticalScrollBarPolicy(memo->verticalScrollBarPolicy());
+    qtPane->setFont(memo->font());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const int lineStart = memo->document()->findBlockByNumber(1).position();
+    const int lineEnd = lineStart + longLine.size();
+    const auto place = [&](QPlainTextEdit* pane) {
+        QTextCursor cursor(pane->document());
+        const auto position = [&](int inLine) {
+            return inLine == -2 ? lineEnd + 1 : inLine == -1 ? lineEnd : lineStart + inLine;
+        };
+        cursor.setPosition(position(anchor));
+        cursor.setPosition(position(caret), QTextCursor::KeepAnchor);
+        pane->setTextCursor(cursor);
+        pane->setFocus();
+        pane->ensureCursorVisible();
+    };
+    place(memo);
+    const QPalette focusedLook = memo->palette();
+    const QImage ours = memo->viewport()->grab().toImage();
+    qtPane->setPalette(focusedLook);
+    place(qtPane);
+    qtPane->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->value());
+    qtPane->verticalScrollBar()->setValue(memo->verticalScrollBar()->value());
+    const QImage qts = qtPane->viewport()->grab().toImage();
+
+    QVERIFY(memo->horizontalScrollBar()->value() > 0 || caret == 0);
+    QCOMPARE(ours.size(), qts.size());
+    int differing = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            differing += ours.pixel(x, y) != qts.pixel(x, y);
+    QCOMPARE(differing, 0);
 }
 
 QUORBIT_TEST_MAIN(FlatControlsTest)
