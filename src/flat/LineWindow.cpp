@@ -46,8 +46,10 @@ bool placesEveryGlyphOnItsOwn(QStringView text)
             return false;
         if (code < FirstRightToLeft)
             continue;
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]), ++i;
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         if (ordersOrEmbeds(QChar::direction(code)))
             return false;
     }

@@ -31,9 +31,6 @@ public:
     void draw(QPainter* painter, const QPointF& offset, const QList<QTextLayout::FormatRange>& selections,
               const QRectF& clip, int caret, int caretWidth) const;
 
-    int from() const { return m_from; }
-    int to() const { return m_to; }
-
 private:
     LineWindow(int from, int to, bool reachesEnd);
 

@@ -335,6 +335,14 @@ void TFlatMemo::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
+QRect TFlatMemo::leftOfRightMargin(QRect area) const
+{
+    const qreal contentWidth = std::max<qreal>(viewport()->width(), document()->documentLayout()->documentSize().width());
+    const qreal marginStart = contentOffset().x() + contentWidth - document()->documentMargin() + cursorWidth();
+    area.setRight(std::min(area.right(), static_cast<int>(marginStart)));
+    return area;
+}
+
 void TFlatMemo::paintEvent(QPaintEvent* event)
 {
     if (!paintCaretLineInPart(event->rect()))
@@ -351,18 +359,12 @@ bool TFlatMemo::paintCaretLineInPart(const QRect& paintArea)
     if (context.cursorPosition < -1) // text being composed in an input method
         return false;
 
+    const QRect area = leftOfRightMargin(paintArea);
     struct ShownLine
     {
         QTextBlock block;
         QPointF offset;
     };
-    // As in Qt's own paint, the document's right margin stays clear, all
-    // but a caret's width.
-    QRect area = paintArea;
-    const qreal contentWidth = std::max<qreal>(viewport()->width(), document()->documentLayout()->documentSize().width());
-    const qreal clearFrom = contentOffset().x() + contentWidth - document()->documentMargin() + cursorWidth();
-    area.setRight(std::min(area.right(), static_cast<int>(clearFrom)));
-
     QList<ShownLine> shown;
     bool caretLineShown = false;
     QPointF offset = contentOffset();

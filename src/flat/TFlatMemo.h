@@ -22,9 +22,9 @@ class TFlatMemo : public QPlainTextEdit
 public:
     static constexpr int FrameWidth = 3;
     // A line at least this long keeps its laid-out glyphs while the caret
-    // is in it, and there the caret stays lit instead of blinking (see
-    // keepCaretLineLayout(), steadyCaretOnLongLine() and
-    // paintCaretLineInPart()).
+    // is in it, is drawn from the characters in view, and there the caret
+    // stays lit instead of blinking (see keepCaretLineLayout(),
+    // paintCaretLineInPart() and steadyCaretOnLongLine()).
     static constexpr int LongLine = 10'000;
     // The largest file the pane loads: 64 MiB.
     static constexpr qint64 DefaultCapacity = qint64(64) << 20;
@@ -120,12 +120,14 @@ private:
     // blink, so that the program rests. (The flash time is the
     // application's; the pane that stopped it starts it again.)
     void steadyCaretOnLongLine();
-    // Qt draws every glyph of a line however little of it shows, so each
-    // key typed or caret move in a long line cost tens of milliseconds of
-    // drawing. The caret's long line is drawn from a LineWindow of the
-    // characters in view; the other lines as Qt draws them. False, having
-    // drawn nothing, when that line is not in view or cannot be cut.
+    // Each key typed or caret move in a long line repaints it: the caret's
+    // long line is drawn from a LineWindow of the characters in view, the
+    // other lines as Qt draws them. False, having drawn nothing, when that
+    // line is not in view or cannot be cut.
     bool paintCaretLineInPart(const QRect& paintArea);
+    // The part of a painted area that Qt's own paint draws in: the
+    // document's right margin stays clear, all but a caret's width.
+    QRect leftOfRightMargin(QRect area) const;
 
     // First: events reach event() while the members below are still being
     // made (creating the scroll corner sends one).

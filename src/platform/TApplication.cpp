@@ -19,7 +19,7 @@ constexpr QChar FullStop = u'.';
 // Qt lays a line out in arrays sized by its length, and does so again at
 // every key typed in it. glibc hands blocks above 32 MiB (a line of about a
 // million characters) to fresh mappings, so each key also faulted in every
-// page of them: most of the key's time. Up to this size freed blocks
+// page of them: half the key's time. Up to this size freed blocks
 // stay in the heap for the next layout, as glibc already does below 32 MiB
 // (keeping twice the threshold free at the top, as its own tuning does).
 constexpr int HeapBlockKeptForReuse = 128 << 20;
