@@ -22,6 +22,7 @@ namespace {
 const QColor DefaultFocused(Qt::white);
 
 // The selections the paint context holds, in the block's own positions.
+// (The pane sets no extra selections, so there are no full-width marks.)
 QList<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block,
                                              const QAbstractTextDocumentLayout::PaintContext& context)
 {
@@ -355,9 +356,11 @@ bool TFlatMemo::paintCaretLineInPart(const QRect& paintArea)
     const QTextLayout* caretLayout = caretLine.layout();
     if (caretLine.length() < LongLine || caretLayout == nullptr || !caretLayout->cacheEnabled() || overwriteMode())
         return false;
-    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
-    if (context.cursorPosition < -1) // text being composed in an input method
+    // Text being composed in an input method lives in the line's layout,
+    // not in its text: Qt draws it.
+    if (!caretLayout->preeditAreaText().isEmpty())
         return false;
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
 
     const QRect area = leftOfRightMargin(paintArea);
     struct ShownLine

@@ -403,19 +403,21 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes_data()
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("caret");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("caret at the start") << words << 0 << 0 << false;
-    QTest::newRow("caret at the end") << words << End << End << false;
-    QTest::newRow("caret in the middle") << words << middle << middle << false;
-    QTest::newRow("selection in view") << words << middle - 20 << middle << false;
-    QTest::newRow("selection from out of view") << words << 100 << middle << false;
-    QTest::newRow("selection past the line's end, out of view") << words << LineAfter << middle << false;
-    QTest::newRow("selection past the line's end, in view") << words << LineAfter << TFlatMemo::LongLine + 490 << false;
-    QTest::newRow("accents, CJK, emoji, combining mark") << scripts << middle - 9 << middle << false;
-    QTest::newRow("read-only") << scripts << middle << middle << true;
+    QTest::addColumn<QString>("composing"); // an input method's text, its caret at its start
+    QTest::newRow("caret at the start") << words << 0 << 0 << false << QString();
+    QTest::newRow("caret at the end") << words << End << End << false << QString();
+    QTest::newRow("caret in the middle") << words << middle << middle << false << QString();
+    QTest::newRow("selection in view") << words << middle - 20 << middle << false << QString();
+    QTest::newRow("selection from out of view") << words << 100 << middle << false << QString();
+    QTest::newRow("selection past the line's end, out of view") << words << LineAfter << middle << false << QString();
+    QTest::newRow("selection past the line's end, in view") << words << LineAfter << TFlatMemo::LongLine + 490 << false << QString();
+    QTest::newRow("accents, CJK, emoji, combining mark") << scripts << middle - 9 << middle << false << QString();
+    QTest::newRow("read-only") << scripts << middle << middle << true << QString();
+    QTest::newRow("text being composed") << words << middle << middle << false << QStringLiteral(u"\u304b\u306a");
     // Glyphs whose place depends on text out of view: Qt draws these lines.
-    QTest::newRow("tabs") << QStringLiteral("going\tgoing ") << middle << middle << false;
+    QTest::newRow("tabs") << QStringLiteral("going\tgoing ") << middle << middle << false << QString();
     const QString hebrewWords = QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ").repeated(8);
-    QTest::newRow("right-to-left words") << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false;
+    QTest::newRow("right-to-left words") << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false << QString();
 }
 
 // The caret's long line is drawn from the characters in view alone: what
@@ -426,6 +428,7 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
     QFETCH(int, anchor);
     QFETCH(int, caret);
     QFETCH(bool, readOnly);
+    QFETCH(QString, composing);
     QString longLine;
     while (longLine.size() < TFlatMemo::LongLine + 500)
         longLine += pattern;
@@ -468,6 +471,10 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
         cursor.setPosition(position(caret), QTextCursor::KeepAnchor);
         pane->setTextCursor(cursor);
         pane->setFocus();
+        if (!composing.isEmpty()) {
+            QInputMethodEvent compose(composing, {{QInputMethodEvent::Cursor, 0, 1, {}}});
+            QApplication::sendEvent(pane, &compose);
+        }
         pane->ensureCursorVisible();
     };
     place(memo);
