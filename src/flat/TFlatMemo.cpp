@@ -338,7 +338,8 @@ void TFlatMemo::keyPressEvent(QKeyEvent* event)
 
 QRect TFlatMemo::leftOfRightMargin(QRect area) const
 {
-    const qreal contentWidth = std::max<qreal>(viewport()->width(), document()->documentLayout()->documentSize().width());
+    const qreal documentWidth = document()->documentLayout()->documentSize().width();
+    const qreal contentWidth = std::max<qreal>(viewport()->width(), documentWidth);
     const qreal marginStart = contentOffset().x() + contentWidth - document()->documentMargin() + cursorWidth();
     area.setRight(std::min(area.right(), static_cast<int>(marginStart)));
     return area;

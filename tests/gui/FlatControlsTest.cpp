@@ -20,6 +20,10 @@ namespace {
 
 const QColor SteelBlue(0x33, 0x66, 0x99);
 
+// Places in the long line of the long-line drawing test, beside its offsets.
+constexpr int LongLineEnd = -1;
+constexpr int LineAfterLongLine = -2;
+
 QColor pixelAt(QWidget& widget, QPoint point)
 {
     return widget.grab().toImage().pixelColor(point);
@@ -397,27 +401,28 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes_data()
     const QString scripts = QStringLiteral(u"\u017elu\u0165ou\u010dk\u00fd \u043a\u043e\u0448\u043a\u0430 "
                                            u"\u6f22\u5b57 \U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301 ");
     const int middle = TFlatMemo::LongLine / 2 + 3;
-    constexpr int End = -1;       // the long line's end
-    constexpr int LineAfter = -2; // the start of the line after it
     QTest::addColumn<QString>("pattern"); // repeated to make the long line
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("caret");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("composing"); // an input method's text, its caret at its start
     QTest::newRow("caret at the start") << words << 0 << 0 << false << QString();
-    QTest::newRow("caret at the end") << words << End << End << false << QString();
+    QTest::newRow("caret at the end") << words << LongLineEnd << LongLineEnd << false << QString();
     QTest::newRow("caret in the middle") << words << middle << middle << false << QString();
     QTest::newRow("selection in view") << words << middle - 20 << middle << false << QString();
     QTest::newRow("selection from out of view") << words << 100 << middle << false << QString();
-    QTest::newRow("selection past the line's end, out of view") << words << LineAfter << middle << false << QString();
-    QTest::newRow("selection past the line's end, in view") << words << LineAfter << TFlatMemo::LongLine + 490 << false << QString();
+    QTest::newRow("selection past the line's end, out of view")
+        << words << LineAfterLongLine << middle << false << QString();
+    QTest::newRow("selection past the line's end, in view")
+        << words << LineAfterLongLine << TFlatMemo::LongLine + 490 << false << QString();
     QTest::newRow("accents, CJK, emoji, combining mark") << scripts << middle - 9 << middle << false << QString();
     QTest::newRow("read-only") << scripts << middle << middle << true << QString();
     QTest::newRow("text being composed") << words << middle << middle << false << QStringLiteral(u"\u304b\u306a");
     // Glyphs whose place depends on text out of view: Qt draws these lines.
     QTest::newRow("tabs") << QStringLiteral("going\tgoing ") << middle << middle << false << QString();
     const QString hebrewWords = QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ").repeated(8);
-    QTest::newRow("right-to-left words") << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false << QString();
+    QTest::newRow("right-to-left words")
+        << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false << QString();
 }
 
 // The caret's long line is drawn from the characters in view alone: what
@@ -465,7 +470,7 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
     const auto place = [&](QPlainTextEdit* pane) {
         QTextCursor cursor(pane->document());
         const auto position = [&](int inLine) {
-            return inLine == -2 ? lineEnd + 1 : inLine == -1 ? lineEnd : lineStart + inLine;
+            return inLine == LineAfterLongLine ? lineEnd + 1 : inLine == LongLineEnd ? lineEnd : lineStart + inLine;
         };
         cursor.setPosition(position(anchor));
         cursor.setPosition(position(caret), QTextCursor::KeepAnchor);
