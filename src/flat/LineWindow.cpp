@@ -88,6 +88,10 @@ std::optional<LineWindow> LineWindow::cut(const QTextBlock& block, qreal left, q
         from = whole->previousCursorPosition(from);
         to = whole->nextCursorPosition(to);
     }
+    // Past Qt's fixed-point range (a line of millions of characters) the
+    // positions cannot be trusted: Qt draws such a line itself.
+    if (to <= from)
+        return std::nullopt;
     LineWindow window(from, to, to >= text.size());
 
     window.m_layout = std::make_unique<QTextLayout>(text.mid(from, to - from), layoutFont(block));
