@@ -1,48 +1,29 @@
-// Throughput of the conversion core for every option combination, on plain
-// ASCII text and on text mixing accented letters, emoji and flags.
+// Throughput of the conversion core for every option combination, on each
+// kind of text the filter is measured on: ASCII, accented Latin, Cyrillic,
+// Chinese/Japanese/Korean, and emoji sequences among short ASCII words
+// (a megabyte of each, made at build time by make_corpus.py).
 
 #include "LineTransformer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t TextBytes = 1 << 20;
-
-std::vector<std::string> makeLines(const std::vector<std::string>& words)
+std::vector<std::string> readLines(const std::string& kind)
 {
+    const std::string path = std::string(QUORBIT_CORPUS_DIR) + "/" + kind + ".txt";
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
     std::vector<std::string> lines;
-    std::string line;
-    std::size_t total = 0;
-    for (std::size_t i = 0; total < TextBytes; ++i) {
-        const std::string& word = words[(i * 7) % words.size()];
-        line += word;
-        line += ' ';
-        if (line.size() > 60) {
-            total += line.size();
-            lines.push_back(std::move(line));
-            line.clear();
-        }
-    }
-    return lines;
-}
-
-const std::vector<std::string>& asciiLines()
-{
-    static const auto lines = makeLines({"The", "quick", "brown", "fox", "jumps", "over", "the",
-                                         "lazy", "dog,", "going", "nowhere", "in", "particular."});
-    return lines;
-}
-
-const std::vector<std::string>& mixedLines()
-{
-    static const auto lines = makeLines({"caf\xC3\xA9", "na\xC3\xAFve", "Stra\xC3\x9F" "e", "plain",
-                                         "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "words", "\xE2\x82\xAC" "42",
-                                         "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", "e\xCC\x81t\xC3\xA9",
-                                         "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "text"});
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(std::move(line));
     return lines;
 }
 
@@ -69,13 +50,19 @@ void convertLines(benchmark::State& state, const std::vector<std::string>& lines
                    + (options.backwards ? "b" : "-"));
 }
 
-void BM_ConvertAscii(benchmark::State& state) { convertLines(state, asciiLines()); }
-void BM_ConvertMixedUtf8(benchmark::State& state) { convertLines(state, mixedLines()); }
-
-// Argument: bit 0 ZibblyCase, bit 1 Leet Text, bit 2 Backwards.
-BENCHMARK(BM_ConvertAscii)->DenseRange(0, 7);
-BENCHMARK(BM_ConvertMixedUtf8)->DenseRange(0, 7);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::istringstream kinds(QUORBIT_CORPUS_KINDS);
+    for (std::string kind; std::getline(kinds, kind, ',');) {
+        // Argument: bit 0 ZibblyCase, bit 1 Leet Text, bit 2 Backwards.
+        benchmark::RegisterBenchmark(("BM_Convert/" + kind).c_str(),
+                                     [lines = readLines(kind)](benchmark::State& state) { convertLines(state, lines); })
+            ->DenseRange(0, 7);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
