@@ -76,14 +76,12 @@ TEST(ZibblyRandom, JumpsAheadAsDrawsOneAtATime)
             EXPECT_EQ(ZibblyRandom::stateAfter(seed, steps), single.state()) << "seed " << seed << ", steps " << steps;
             single.draw(3);
         }
-        ZibblyRandom skipping;
-        skipping.seed(seed);
-        skipping.skip(7);
-        skipping.skip(ZibblyRandom::MaxJump);
+        // Jumps chain, as the case pass chains them from block to block.
+        const std::uint32_t jumped = ZibblyRandom::stateAfter(ZibblyRandom::stateAfter(seed, 7), ZibblyRandom::MaxJump);
         ZibblyRandom stepping;
         stepping.seed(seed);
         for (std::size_t step = 0; step < 7 + ZibblyRandom::MaxJump; ++step)
             stepping.draw(3);
-        EXPECT_EQ(skipping.state(), stepping.state());
+        EXPECT_EQ(jumped, stepping.state());
     }
 }

@@ -49,9 +49,6 @@ public:
         return state * Jumps[steps].multiplier + Jumps[steps].increment;
     }
 
-    // Moves past `steps` draws (at most MaxJump) at once.
-    void skip(std::size_t steps) { m_state = stateAfter(m_state, steps); }
-
     std::uint32_t state() const { return m_state; }
 
     // Milliseconds since midnight UTC, 0 to 86,399,999.
