@@ -361,7 +361,6 @@ bool TFlatMemo::paintCaretLineInPart(const QRect& paintArea)
     // not in its text: Qt draws it.
     if (!caretLayout->preeditAreaText().isEmpty())
         return false;
-    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
 
     const QRect area = leftOfRightMargin(paintArea);
     struct ShownLine
@@ -388,6 +387,7 @@ bool TFlatMemo::paintCaretLineInPart(const QRect& paintArea)
     if (!window)
         return false;
 
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     QPainter painter(viewport());
     painter.setClipRect(area);
     painter.setPen(context.palette.text().color());
