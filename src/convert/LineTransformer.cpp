@@ -16,6 +16,8 @@ constexpr char Space = ' ';
 constexpr std::uint32_t ZibblyChoices = 3; // a draw of 0 upper-cases, 1 or 2 lower-case
 constexpr unsigned char FirstNonAscii = 0x80;
 constexpr std::size_t WordWindow = 8; // bytes a short word is reversed in
+// A word's last window may run past the word, into the target's slack.
+static_assert(LineTransformer::TargetSlack >= WordWindow);
 constexpr std::size_t Block = 16;     // bytes the case and digit passes handle at once
 constexpr unsigned char CaseBit = 0x20;
 // Eight-byte windows: a one in every byte, and every byte's high bit.
