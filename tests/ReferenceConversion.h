@@ -8,6 +8,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
