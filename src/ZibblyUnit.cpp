@@ -230,8 +230,21 @@ void TForm1::SetMemoLine(TFlatMemo* memo, int line)
 
 void TForm1::FlatSpeedButton2Click()
 {
-    SourceMemo->clearLines();
-    SourceMemo->pasteFromClipboard(); // its change converts, with Auto ticked
+    // The clipboard's text takes the place of all the input, in one paste
+    // that checks the capacity before anything goes: text that does not fit
+    // leaves the user's text as it was. No text there empties the pane.
+    if (!SourceMemo->canPaste()) {
+        SourceMemo->clearLines();
+        return;
+    }
+    const QTextCursor caret = SourceMemo->textCursor();
+    SourceMemo->selectAll();
+    try {
+        SourceMemo->pasteFromClipboard(); // its change converts, with Auto ticked
+    } catch (...) {
+        SourceMemo->setTextCursor(caret);
+        throw;
+    }
 }
 
 void TForm1::FlatSpeedButton3Click()

@@ -466,8 +466,9 @@ void CommandsTest::pasteBeyondTheCapacity()
     QApplication::clipboard()->setText(QStringLiteral("12345678901"));
     paste(*m_form, path);
     QCOMPARE(m_reported, QStringList {"Text exceeds memo capacity."});
-    const QString expected = path == PastePath::FromClipboard ? QString() : QStringLiteral("12345");
-    QCOMPARE(m_form->SourceMemo->text(), expected);
+    QCOMPARE(m_form->SourceMemo->text(), QStringLiteral("12345")); // From Clipboard too: nothing is lost
+    QCOMPARE(m_form->SourceMemo->textCursor().position(), 5);
+    QVERIFY(!m_form->SourceMemo->textCursor().hasSelection());
     QCOMPARE(counter.runs(), 0);
 
     // Text that just fits, in place of a selection, is taken.
