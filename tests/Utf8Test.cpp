@@ -109,7 +109,13 @@ TEST(GraphemeTable, HoldsUtf8procsClassForEveryCodePoint)
     namespace grapheme = quorbit::grapheme;
     for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
         const int expected = utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->boundclass;
-        ASSERT_EQ(grapheme::classOf(codePoint), expected) << "U+" << std::hex << std::uint32_t {codePoint};
+        const std::uint8_t key = grapheme::keyOf(codePoint);
+        ASSERT_EQ(grapheme::GraphemeKeyClass[key], expected) << "U+" << std::hex << std::uint32_t {codePoint};
+#if UTF8PROC_VERSION_MAJOR > 2 || (UTF8PROC_VERSION_MAJOR == 2 && UTF8PROC_VERSION_MINOR >= 9)
+        ASSERT_EQ(grapheme::GraphemeKeyConjunct[key],
+                  utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->indic_conjunct_break)
+            << "U+" << std::hex << std::uint32_t {codePoint};
+#endif
     }
     // The lead-byte shortcuts promise Solo characters only.
     for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {

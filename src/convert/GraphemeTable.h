@@ -6,11 +6,9 @@ namespace quorbit::grapheme {
 
 #include "GraphemeTable.inc"
 
-// What the table holds for a code point: utf8proc's grapheme cluster break
-// class in the low bits, and two flags.
-constexpr std::uint8_t ClassMask = 0x3F;
-// The code point takes part in an Indic conjunct (Unicode 15.1 and later).
-constexpr std::uint8_t JoinsIndicConjuncts = 0x40;
+// What the table holds for a code point: its key (the properties utf8proc's
+// break rules read, numbered) in the low bits, and a flag.
+constexpr std::uint8_t KeyMask = 0x3F;
 // Two such code points side by side always break: the class is Other, a
 // control but CR, a Hangul syllable or a pictograph, and no conjunct.
 constexpr std::uint8_t Solo = 0x80;
@@ -20,6 +18,28 @@ inline std::uint8_t flagsOf(char32_t codePoint)
     constexpr unsigned BlockBits = 8;
     constexpr char32_t OffsetMask = (char32_t(1) << BlockBits) - 1;
     return GraphemeBlocks[GraphemeBlockOf[codePoint >> BlockBits]][codePoint & OffsetMask];
+}
+
+inline std::uint8_t keyOf(char32_t codePoint)
+{
+    return flagsOf(codePoint) & KeyMask;
+}
+
+// The break rules as a state machine over keys, which decides as utf8proc
+// does. A run of text starts in the state its first code point gives; every
+// further code point moves it on, and tells whether a cluster ends before.
+using BreakState = std::uint16_t;
+
+inline BreakState startState(std::uint8_t key)
+{
+    return GraphemeStarts[key];
+}
+
+inline BreakState nextState(BreakState state, std::uint8_t key, bool& breaksBefore)
+{
+    const std::uint16_t move = GraphemeMoves[state][key];
+    breaksBefore = (move & 1u) != 0;
+    return static_cast<BreakState>(move >> 1);
 }
 
 // True for a lead byte that starts only Solo characters, whatever
@@ -40,11 +60,6 @@ constexpr bool startsOnlySolo(unsigned char lead, unsigned char second)
     const unsigned leadIndex = lead - FirstLead;
     const unsigned secondIndex = second - FirstContinuation;
     return leadIndex < Leads && secondIndex < Continuations && GraphemeSoloPairOfThree[leadIndex][secondIndex];
-}
-
-inline std::uint8_t classOf(char32_t codePoint)
-{
-    return flagsOf(codePoint) & ClassMask;
 }
 
 } // namespace quorbit::grapheme

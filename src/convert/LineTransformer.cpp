@@ -230,6 +230,17 @@ bool reverseSoloCharacters(std::string_view word, char* target)
     return true;
 }
 
+// Reverses a word cluster by cluster, each written as soon as its end is
+// known.
+void reverseClusters(std::string_view word, char* target)
+{
+    std::size_t clusterStart = 0;
+    utf8::forEachClusterEnd(word, [&](std::size_t clusterEnd) {
+        std::memcpy(target + word.size() - clusterEnd, word.data() + clusterStart, clusterEnd - clusterStart);
+        clusterStart = clusterEnd;
+    });
+}
+
 // Finds the end of the word at `start` (the next space; the text must be
 // followed by one within a window) and tells whether the word is plain
 // ASCII: no byte outside it, and no CR, which may pair with an LF into one
@@ -425,18 +436,6 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         position = wordEnd;
     }
     return text.size();
-}
-
-void LineTransformer::reverseClusters(std::string_view word, char* target)
-{
-    m_clusterEnds.clear();
-    utf8::appendClusterEnds(word, m_clusterEnds);
-    for (auto it = m_clusterEnds.rbegin(); it != m_clusterEnds.rend(); ++it) {
-        const std::size_t clusterStart = std::next(it) == m_clusterEnds.rend() ? 0 : *std::next(it);
-        const std::size_t length = *it - clusterStart;
-        std::memcpy(target, word.data() + clusterStart, length);
-        target += length;
-    }
 }
 
 } // namespace quorbit

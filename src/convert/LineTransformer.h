@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quorbit {
 
@@ -64,12 +63,10 @@ private:
     static void leetPass(std::string_view line, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable on either side.
-    std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
-    void reverseClusters(std::string_view word, char* target);
+    static std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
 
     ZibblyRandom& m_random;
     std::string m_passBuffer; // only ever grows, so that it is filled only once
-    std::vector<std::size_t> m_clusterEnds;
 };
 
 } // namespace quorbit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GraphemeTable.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -112,9 +114,36 @@ inline std::size_t sequenceLength(std::string_view bytes)
 
 bool isValid(std::string_view bytes);
 
-// Appends the end offset of every extended grapheme cluster of `text`, in
-// order; the last one is text.size(). A byte that is not UTF-8 forms a
-// cluster of its own.
+// Calls `onEnd` with the end offset of every extended grapheme cluster of
+// `text`, in order; the last one is text.size(). A byte that is not UTF-8
+// forms a cluster of its own, and the text after it starts afresh.
+template <typename OnEnd>
+void forEachClusterEnd(std::string_view text, OnEnd&& onEnd)
+{
+    std::size_t offset = 0;
+    grapheme::BreakState state = 0;
+    bool startsAfresh = true;
+    while (offset < text.size()) {
+        char32_t codePoint = 0;
+        const std::size_t length = decode(text.substr(offset), codePoint);
+        bool breaksBefore = offset > 0;
+        if (length == 0) {
+            startsAfresh = true;
+        } else if (startsAfresh) {
+            state = grapheme::startState(grapheme::keyOf(codePoint));
+            startsAfresh = false;
+        } else {
+            state = grapheme::nextState(state, grapheme::keyOf(codePoint), breaksBefore);
+        }
+        if (breaksBefore)
+            onEnd(offset);
+        offset += length == 0 ? 1 : length;
+    }
+    if (offset > 0)
+        onEnd(offset);
+}
+
+// Appends the end offset of every cluster, as forEachClusterEnd() finds.
 void appendClusterEnds(std::string_view text, std::vector<std::size_t>& ends);
 
 } // namespace quorbit::utf8

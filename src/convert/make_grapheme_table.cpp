@@ -1,14 +1,20 @@
-// Writes the grapheme table header: utf8proc's grapheme cluster break class
-// of every code point, in two stages (a block number for each 256 code
-// points, then the blocks, each kept once), so that the conversion looks a
-// class up with two loads instead of a library call. Run at build time, so
-// the table always matches the utf8proc the program links.
+// Writes the grapheme table header, so that finding grapheme clusters takes
+// table lookups instead of library calls. Run at build time, so the tables
+// always match the utf8proc the program links:
+//  - every code point's key (the properties utf8proc's break rules read, one
+//    number for each combination met) and Solo flag, in two stages: a block
+//    number for each 256 code points, then the blocks, each kept once;
+//  - the break rules as a state machine over those keys, built by asking
+//    utf8proc itself about every state it can reach, then made minimal;
+//  - lead bytes, and pairs of bytes, after which only Solo code points follow.
 
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,9 +22,8 @@ namespace {
 constexpr std::uint32_t CodePointLimit = 0x110000;
 constexpr std::uint32_t BlockSize = 256;
 
-// Keep in step with the flags in Utf8.h.
-constexpr std::uint8_t ClassMask = 0x3F;
-constexpr std::uint8_t JoinsIndicConjuncts = 0x40;
+// Keep in step with GraphemeTable.h.
+constexpr std::uint8_t KeyMask = 0x3F;
 constexpr std::uint8_t Solo = 0x80;
 
 // Classes that never join a neighbour of these same classes: Other, the
@@ -39,19 +44,145 @@ bool isSoloClass(int boundClass)
     }
 }
 
-std::uint8_t classOf(std::uint32_t codePoint)
+// What utf8proc's break rules read of a code point: its break class and,
+// from utf8proc 2.9 (Unicode 15.1), its part in Indic conjuncts.
+struct Behaviour
+{
+    int boundClass = 0;
+    int conjunct = 0;
+    auto operator<=>(const Behaviour&) const = default;
+};
+
+Behaviour behaviourOf(std::uint32_t codePoint)
 {
     const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint));
-    auto value = static_cast<std::uint8_t>(property->boundclass & ClassMask);
-    bool conjunct = false;
+    Behaviour behaviour {static_cast<int>(property->boundclass), 0};
 #if UTF8PROC_VERSION_MAJOR > 2 || (UTF8PROC_VERSION_MAJOR == 2 && UTF8PROC_VERSION_MINOR >= 9)
-    conjunct = property->indic_conjunct_break != UTF8PROC_INDIC_CONJUNCT_BREAK_NONE;
+    behaviour.conjunct = property->indic_conjunct_break;
 #endif
-    if (conjunct)
-        value |= JoinsIndicConjuncts;
-    else if (isSoloClass(property->boundclass))
-        value |= Solo;
-    return value;
+    return behaviour;
+}
+
+// The keys met so far, and one code point of each to ask utf8proc about.
+struct Keys
+{
+    std::map<Behaviour, std::uint8_t> index;
+    std::vector<Behaviour> behaviours;
+    std::vector<std::uint32_t> examples;
+
+    std::uint8_t keyOf(std::uint32_t codePoint)
+    {
+        const Behaviour behaviour = behaviourOf(codePoint);
+        const auto [found, added] = index.try_emplace(behaviour, static_cast<std::uint8_t>(behaviours.size()));
+        if (added) {
+            behaviours.push_back(behaviour);
+            examples.push_back(codePoint);
+        }
+        return found->second;
+    }
+};
+
+std::uint8_t entryOf(Keys& keys, std::uint32_t codePoint)
+{
+    const std::uint8_t key = keys.keyOf(codePoint);
+    const Behaviour behaviour = keys.behaviours[key];
+    return behaviour.conjunct == 0 && isSoloClass(behaviour.boundClass) ? key | Solo : key;
+}
+
+// The break rules as a machine whose state is utf8proc's own state word
+// with the key of the code point last seen: utf8proc decides a break from
+// the two code points' properties and that word alone, so the machine
+// decides as utf8proc does. A run of text starts, at its first code point,
+// in the state (0, its key), as utf8proc starts from a state of 0.
+struct Machine
+{
+    using RawState = std::pair<utf8proc_int32_t, std::uint8_t>;
+    std::vector<RawState> states;
+    // For each state and key: the next state's index, and whether utf8proc
+    // breaks before a code point of that key.
+    std::vector<std::vector<std::pair<std::size_t, bool>>> moves;
+    std::vector<std::size_t> starts; // by key
+
+    explicit Machine(const Keys& keys)
+    {
+        std::map<RawState, std::size_t> known;
+        const auto find = [&](RawState state) {
+            const auto [found, added] = known.try_emplace(state, states.size());
+            if (added)
+                states.push_back(state);
+            return found->second;
+        };
+        const std::size_t keyCount = keys.examples.size();
+        for (std::size_t key = 0; key < keyCount; ++key)
+            starts.push_back(find({0, static_cast<std::uint8_t>(key)}));
+        for (std::size_t at = 0; at < states.size(); ++at) {
+            std::vector<std::pair<std::size_t, bool>> row;
+            for (std::size_t key = 0; key < keyCount; ++key) {
+                utf8proc_int32_t word = states[at].first;
+                const bool breaks = utf8proc_grapheme_break_stateful(
+                    static_cast<utf8proc_int32_t>(keys.examples[states[at].second]),
+                    static_cast<utf8proc_int32_t>(keys.examples[key]), &word);
+                row.emplace_back(find({word, static_cast<std::uint8_t>(key)}), breaks);
+            }
+            moves.push_back(std::move(row));
+        }
+    }
+
+    // Numbers the states so that states that act alike share a number:
+    // split groups by their moves until no group splits further.
+    std::vector<std::size_t> minimalGroups() const
+    {
+        std::vector<std::size_t> group(states.size(), 0);
+        std::size_t groupCount = 1;
+        for (;;) {
+            std::map<std::vector<std::pair<std::size_t, bool>>, std::size_t> signatures;
+            std::vector<std::size_t> next(states.size());
+            for (std::size_t at = 0; at < states.size(); ++at) {
+                std::vector<std::pair<std::size_t, bool>> signature = {{group[at], false}};
+                for (const auto& [to, breaks] : moves[at])
+                    signature.emplace_back(group[to], breaks);
+                next[at] = signatures.try_emplace(signature, signatures.size()).first->second;
+            }
+            group = next;
+            if (signatures.size() == groupCount)
+                return group;
+            groupCount = signatures.size();
+        }
+    }
+};
+
+void writeMachine(std::FILE* out, const Machine& machine)
+{
+    const std::vector<std::size_t> group = machine.minimalGroups();
+    const std::size_t groupCount = *std::max_element(group.begin(), group.end()) + 1;
+    std::vector<std::size_t> member(groupCount);
+    for (std::size_t at = 0; at < group.size(); ++at)
+        member[group[at]] = at;
+    const std::size_t keyCount = machine.starts.size();
+    std::fprintf(out, "// The next state times two, plus one for a break before the code point.\n");
+    std::fprintf(out, "inline constexpr std::uint16_t GraphemeMoves[%zu][%zu] = {\n", groupCount, keyCount);
+    for (std::size_t state = 0; state < groupCount; ++state) {
+        std::fprintf(out, "{");
+        for (const auto& [to, breaks] : machine.moves[member[state]])
+            std::fprintf(out, "%zu,", group[to] * 2 + (breaks ? 1 : 0));
+        std::fprintf(out, "},\n");
+    }
+    std::fprintf(out, "};\ninline constexpr std::uint16_t GraphemeStarts[%zu] = {", keyCount);
+    for (const std::size_t start : machine.starts)
+        std::fprintf(out, "%zu,", group[start]);
+    std::fprintf(out, "};\n");
+}
+
+void writeKeys(std::FILE* out, const Keys& keys)
+{
+    std::fprintf(out, "// The break class and conjunct part (utf8proc's numbers) of each key.\n");
+    std::fprintf(out, "inline constexpr std::uint8_t GraphemeKeyClass[%zu] = {", keys.behaviours.size());
+    for (const Behaviour& behaviour : keys.behaviours)
+        std::fprintf(out, "%d,", behaviour.boundClass);
+    std::fprintf(out, "};\ninline constexpr std::uint8_t GraphemeKeyConjunct[%zu] = {", keys.behaviours.size());
+    for (const Behaviour& behaviour : keys.behaviours)
+        std::fprintf(out, "%d,", behaviour.conjunct);
+    std::fprintf(out, "};\n");
 }
 
 } // namespace
@@ -62,13 +193,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_grapheme_table OUTPUT\n");
         return 2;
     }
+    Keys keys;
     std::vector<std::vector<std::uint8_t>> blocks;
     std::vector<std::size_t> stage1;
     for (std::uint32_t start = 0; start < CodePointLimit; start += BlockSize) {
         std::vector<std::uint8_t> block(BlockSize);
         for (std::uint32_t offset = 0; offset < BlockSize; ++offset)
-            block[offset] = classOf(start + offset);
-        // Few blocks differ (most hold one class throughout): a linear
+            block[offset] = entryOf(keys, start + offset);
+        // Few blocks differ (most hold one key throughout): a linear
         // search is quick enough.
         const auto found = std::find(blocks.begin(), blocks.end(), block);
         stage1.push_back(static_cast<std::size_t>(found - blocks.begin()));
@@ -94,6 +226,12 @@ int main(int argc, char** argv)
         std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n");
+    if (keys.behaviours.size() > KeyMask + 1u) {
+        std::fprintf(stderr, "make_grapheme_table: %zu keys do not fit the table\n", keys.behaviours.size());
+        return 1;
+    }
+    writeKeys(out, keys);
+    writeMachine(out, Machine(keys));
 
     // Lead bytes of two- and three-byte sequences whose every code point is
     // Solo and whose second byte may be any continuation byte: after such a
@@ -105,7 +243,7 @@ int main(int argc, char** argv)
         const std::uint32_t first = length == 2 ? (lead & 0x1Fu) << 6 : (lead & 0x0Fu) << 12;
         const std::uint32_t count = length == 2 ? 1u << 6 : 1u << 12;
         for (std::uint32_t codePoint = first; solo && codePoint < first + count; ++codePoint)
-            solo = (classOf(codePoint) & Solo) != 0;
+            solo = (entryOf(keys, codePoint) & Solo) != 0;
         std::fprintf(out, "%s%d,", lead % 32 == 0 ? "\n" : "", solo ? 1 : 0);
     }
     std::fprintf(out, "\n};\n");
@@ -121,7 +259,7 @@ int main(int argc, char** argv)
             const std::uint32_t first = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6);
             bool solo = wellFormed;
             for (std::uint32_t codePoint = first; solo && codePoint < first + 64; ++codePoint)
-                solo = (classOf(codePoint) & Solo) != 0;
+                solo = (entryOf(keys, codePoint) & Solo) != 0;
             std::fprintf(out, "%s%d,", second % 32 == 0 ? "\n" : "", solo ? 1 : 0);
         }
         std::fprintf(out, "},\n");
