@@ -142,14 +142,34 @@ ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state)
     return where(isLetter, lower ^ upper, bytes);
 }
 
-// One to four bytes: cheaper spelled out than a call to memcpy.
-void copyCharacter(const char* from, std::size_t length, char* to)
+std::uint32_t loadHalfWindow(const char* bytes)
 {
-    switch (length) {
-    case 4: to[3] = from[3]; [[fallthrough]];
-    case 3: to[2] = from[2]; [[fallthrough]];
-    case 2: to[1] = from[1]; [[fallthrough]];
-    default: to[0] = from[0];
+    std::uint32_t half = 0;
+    std::memcpy(&half, bytes, sizeof half);
+    return half;
+}
+
+// A character or cluster, a few bytes long: cheaper copied here, in two
+// windows that may overlap, than through a call to memcpy.
+void copyShort(const char* from, std::size_t length, char* to)
+{
+    constexpr std::size_t HalfWindow = WordWindow / 2;
+    if (length >= WordWindow && length <= 2 * WordWindow) {
+        const std::uint64_t first = loadWindow(from);
+        const std::uint64_t last = loadWindow(from + length - WordWindow);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + length - WordWindow, &last, sizeof last);
+    } else if (length >= HalfWindow && length < WordWindow) {
+        const std::uint32_t first = loadHalfWindow(from);
+        const std::uint32_t last = loadHalfWindow(from + length - HalfWindow);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + length - HalfWindow, &last, sizeof last);
+    } else if (length > 0 && length < HalfWindow) {
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    } else {
+        std::memcpy(to, from, length);
     }
 }
 
@@ -224,7 +244,7 @@ bool reverseSoloCharacters(std::string_view word, char* target)
             else if ((grapheme::flagsOf(codePoint) & grapheme::Solo) == 0)
                 return false;
         }
-        copyCharacter(word.data() + offset, length, target + size - offset - length);
+        copyShort(word.data() + offset, length, target + size - offset - length);
         offset += length;
     }
     return true;
@@ -236,7 +256,7 @@ void reverseClusters(std::string_view word, char* target)
 {
     std::size_t clusterStart = 0;
     utf8::forEachClusterEnd(word, [&](std::size_t clusterEnd) {
-        std::memcpy(target + word.size() - clusterEnd, word.data() + clusterStart, clusterEnd - clusterStart);
+        copyShort(word.data() + clusterStart, clusterEnd - clusterStart, target + word.size() - clusterEnd);
         clusterStart = clusterEnd;
     });
 }
@@ -260,6 +280,67 @@ std::size_t findWordEnd(const char* text, std::size_t start, bool& plainAscii)
             return end + static_cast<std::size_t>(std::countr_zero(spaces) / 8);
         }
     }
+}
+
+// The high bit of every continuation byte (10xxxxxx) of `window`.
+std::uint64_t continuationBytes(std::uint64_t window)
+{
+    return window & ~(window << 1) & HighBits;
+}
+
+// Two-byte lead bytes (C2 to DF) that start only characters standing alone,
+// as a bit for each lead's low five bits.
+constexpr unsigned LowFiveBits = 0x1F;
+constexpr std::uint32_t SoloLeadsOfTwo = [] {
+    std::uint32_t leads = 0;
+    for (unsigned low = 0; low <= LowFiveBits; ++low)
+        leads |= (grapheme::startsOnlySolo(static_cast<unsigned char>(0xC0 | low)) ? 1u : 0u) << low;
+    return leads;
+}();
+
+// Whether the window's last `length` bytes are a word of ASCII and two-byte
+// characters that each stand alone (most words of Latin-script languages,
+// accents and all), with no CR.
+bool isAsciiAndPairs(std::uint64_t window, std::size_t length)
+{
+    constexpr unsigned ByteBits = 8;
+    const std::uint64_t inWord = ~std::uint64_t(0) << (ByteBits * (WordWindow - length));
+    const std::uint64_t continuations = continuationBytes(window) & inWord;
+    const std::uint64_t leads = window & HighBits & inWord & ~continuations;
+    // Every lead is a two-byte one, with its continuation right after it
+    // in the word, and every continuation follows one.
+    if (((window << 2) & leads) != 0 || (leads << ByteBits) != continuations || (leads >> (64 - 1)) != 0)
+        return false;
+    if ((flagBytesEqualTo(window, '\r') & inWord) != 0)
+        return false;
+    for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
+        const auto leadStart = static_cast<unsigned>(std::countr_zero(rest)) - (ByteBits - 1);
+        if ((SoloLeadsOfTwo >> (static_cast<unsigned>(window >> leadStart) & LowFiveBits) & 1u) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Reverses a word of at most eight bytes, of ASCII and two-byte characters
+// that stand alone, at once: the window ending with the word, byte-swapped,
+// holds the word in reverse with each two-byte character's bytes swapped
+// too, and swapping them back finishes it. What the window carries past the
+// word is overwritten later, or lands in the target's slack. False, with
+// nothing written, for any other word.
+bool reverseShortWord(const char* source, std::size_t start, std::size_t end, char* target)
+{
+    if (end - start > WordWindow)
+        return false;
+    const std::uint64_t window = loadWindow(source + end - WordWindow);
+    if (!isAsciiAndPairs(window, end - start))
+        return false;
+    const std::uint64_t reversed = __builtin_bswap64(window);
+    const std::uint64_t continuations = continuationBytes(reversed);
+    const std::uint64_t swapped = (continuations - (continuations >> 7)) | continuations; // whole bytes
+    const std::uint64_t result =
+        (reversed & ~(swapped | swapped << 8)) | ((reversed & swapped) << 8) | ((reversed >> 8) & swapped);
+    std::memcpy(target + start, &result, sizeof result);
+    return true;
 }
 
 // Reverses an ASCII word in eight-byte windows: a window ending inside the
@@ -431,7 +512,7 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         const std::string_view word = text.substr(position, wordEnd - position);
         if (plainAscii)
             reverseAsciiWord(source, position, wordEnd, target);
-        else if (!reverseUniformWord(word, target + position) && !reverseSoloCharacters(word, target + position))
+        else if (!reverseShortWord(source, position, wordEnd, target) && !reverseUniformWord(word, target + position) && !reverseSoloCharacters(word, target + position))
             reverseClusters(word, target + position);
         position = wordEnd;
     }
