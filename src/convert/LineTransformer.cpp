@@ -215,41 +215,6 @@ bool reverseUniformWord(std::string_view word, char* target)
     return false;
 }
 
-// Reverses a word whose every character is a cluster of its own (Solo code
-// points and bytes that are not UTF-8), one character at a time. False,
-// with `target` partly written, when a character may join a neighbour.
-bool reverseSoloCharacters(std::string_view word, char* target)
-{
-    const std::size_t size = word.size();
-    std::size_t offset = 0;
-    while (offset < size) {
-        const auto lead = static_cast<unsigned char>(word[offset]);
-        if (lead < FirstNonAscii) {
-            if (lead == '\r')
-                return false;
-            target[size - offset - 1] = static_cast<char>(lead);
-            ++offset;
-            continue;
-        }
-        std::size_t length = 0;
-        if (grapheme::startsOnlySolo(lead)) {
-            // Only the sequence's shape is left to check; a byte that is
-            // not UTF-8 stands alone.
-            length = std::max<std::size_t>(1, utf8::sequenceLength(word.substr(offset)));
-        } else {
-            char32_t codePoint = 0;
-            length = utf8::decode(word.substr(offset), codePoint);
-            if (length == 0)
-                length = 1;
-            else if ((grapheme::flagsOf(codePoint) & grapheme::Solo) == 0)
-                return false;
-        }
-        copyShort(word.data() + offset, length, target + size - offset - length);
-        offset += length;
-    }
-    return true;
-}
-
 // Reverses a word cluster by cluster, each written as soon as its end is
 // known.
 void reverseClusters(std::string_view word, char* target)
@@ -308,8 +273,9 @@ bool isAsciiAndPairs(std::uint64_t window, std::size_t length)
     const std::uint64_t continuations = continuationBytes(window) & inWord;
     const std::uint64_t leads = window & HighBits & inWord & ~continuations;
     // Every lead is a two-byte one, with its continuation right after it
-    // in the word, and every continuation follows one.
-    if (((window << 2) & leads) != 0 || (leads << ByteBits) != continuations || (leads >> (64 - 1)) != 0)
+    // in the word, and every continuation follows one. (A lead that ends
+    // the word is a byte of its own, as a byte-swap leaves it.)
+    if (((window << 2) & leads) != 0 || (leads << ByteBits) != continuations)
         return false;
     if ((flagBytesEqualTo(window, '\r') & inWord) != 0)
         return false;
@@ -498,8 +464,9 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
 
     // Reversing words moves characters only within their word, so every
     // word lands where it stood. Most words of most lines are ASCII even
-    // where the line is not; most others are made of characters that each
-    // stand alone.
+    // where the line is not; most others are short accented words or made
+    // of characters of one length that each stand alone. Only the rest are
+    // walked cluster by cluster.
     const char* source = text.data();
     std::size_t position = 0;
     while (position < text.size()) {
@@ -512,7 +479,7 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         const std::string_view word = text.substr(position, wordEnd - position);
         if (plainAscii)
             reverseAsciiWord(source, position, wordEnd, target);
-        else if (!reverseShortWord(source, position, wordEnd, target) && !reverseUniformWord(word, target + position) && !reverseSoloCharacters(word, target + position))
+        else if (!reverseShortWord(source, position, wordEnd, target) && !reverseUniformWord(word, target + position))
             reverseClusters(word, target + position);
         position = wordEnd;
     }
