@@ -128,18 +128,97 @@ ByteBlock leetBlock(ByteBlock bytes)
     return where(equalTo(folded, 'i'), ByteBlock {} + '1', bytes);
 }
 
-// The case pass on a block of ASCII: one draw a byte, the k-th from the
-// state k steps after `state`, upper case for a draw of 0.
-ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state)
+// Which draw each byte of a block takes: the k-th character's, counting
+// from 1 at the block's start.
+using DrawNumbers = std::array<std::uint8_t, Block>;
+
+// In a block of ASCII every byte is a character.
+constexpr DrawNumbers AsciiDraws = [] {
+    DrawNumbers draws {};
+    for (std::size_t k = 0; k < Block; ++k)
+        draws[k] = static_cast<std::uint8_t>(k + 1);
+    return draws;
+}();
+
+// Sixteen bytes as one number, for checks that cross the middle of a block.
+__extension__ using WideWindow = unsigned __int128;
+
+constexpr WideWindow everyWindow(std::uint64_t each)
+{
+    return (WideWindow(each) << 64) | each;
+}
+
+// For a block of well-formed characters of one to three bytes, with no
+// lead byte whose second byte needs a range check (E0, ED): numbers each
+// byte with the character it belongs to, counts the whole characters and
+// returns the bytes they cover, all but a character the block's end cuts.
+// 0 for any other block, which the caller then takes character by
+// character.
+std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t& characters)
+{
+    constexpr unsigned ByteBits = 8;
+    const std::uint64_t low = loadWindow(bytes);
+    const std::uint64_t high = loadWindow(bytes + WordWindow);
+    const WideWindow window = (WideWindow(high) << 64) | low;
+    const WideWindow highBits = everyWindow(HighBits);
+    const WideWindow nonAscii = window & highBits;
+    const WideWindow continuations = nonAscii & ~(window << 1);
+    const WideWindow leads = nonAscii & (window << 1);
+    const WideWindow leadsOfThree = leads & (window << 2);
+    // Every lead's continuations follow it, and no others; those of a lead
+    // near the end lie past the block.
+    const WideWindow expected = (leads << ByteBits) | (leadsOfThree << (2 * ByteBits));
+    if ((leadsOfThree & (window << 3)) != 0 || expected != continuations)
+        return 0;
+    // C0 and C1 start only overlong forms.
+    const auto needsRangeCheck = [](std::uint64_t half) {
+        return flagBytesEqualTo(half & ~EveryByte, '\xC0') | flagBytesEqualTo(half, '\xE0')
+            | flagBytesEqualTo(half, '\xED');
+    };
+    if ((needsRangeCheck(low) | needsRangeCheck(high)) != 0)
+        return 0;
+    std::size_t covered = Block;
+    if ((leads >> (15 * ByteBits)) != 0)
+        covered = Block - 1;
+    else if ((leadsOfThree >> (14 * ByteBits)) != 0)
+        covered = Block - 2;
+    // A one in the first byte of every character covered; their running
+    const WideWindow coveredBytes = ~WideWindow(0) >> (ByteBits * (Block - covered));
+    const WideWindow starts = ((~continuations & highBits) >> (ByteBits - 1)) & coveredBytes;
+    // sums number the bytes, and the last sum counts them. (Sums, not a
+    // population count: x86-64 has no such instruction before SSE4.2.)
+    constexpr unsigned LastByte = 7 * ByteBits;
+    const std::uint64_t lowNumbers = static_cast<std::uint64_t>(starts) * EveryByte;
+    const std::uint64_t highNumbers = (static_cast<std::uint64_t>(starts >> 64) + (lowNumbers >> LastByte)) * EveryByte;
+    std::memcpy(draws.data(), &lowNumbers, sizeof lowNumbers);
+    std::memcpy(draws.data() + WordWindow, &highNumbers, sizeof highNumbers);
+    characters = static_cast<std::size_t>(highNumbers >> LastByte);
+    return covered;
+}
+
+// The case pass on a block: the k-th character's draw from the state k
+// steps after `state`, upper case for a draw of 0. Only ASCII letters
+// change.
+ByteBlock asciiLetters(ByteBlock bytes)
+{
+    return reinterpret_cast<ByteBlock>(static_cast<ByteBlock>((bytes | CaseBit) - 'a') < 26);
+}
+
+bool any(ByteBlock mask)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state, const DrawNumbers& draws)
 {
     std::uint8_t flip[Block];
     for (std::size_t k = 0; k < Block; ++k)
-        flip[k] = ZibblyRandom::stateAfter(state, k + 1) < FirstChoiceBound ? CaseBit : 0;
+        flip[k] = ZibblyRandom::stateAfter(state, draws[k]) < FirstChoiceBound ? CaseBit : 0;
     ByteBlock upper;
     std::memcpy(&upper, flip, sizeof upper);
-    const ByteBlock lower = bytes | CaseBit;
-    const ByteBlock isLetter = reinterpret_cast<ByteBlock>(static_cast<ByteBlock>(lower - 'a') < 26);
-    return where(isLetter, lower ^ upper, bytes);
+    return where(asciiLetters(bytes), (bytes | CaseBit) ^ upper, bytes);
 }
 
 std::uint32_t loadHalfWindow(const char* bytes)
@@ -428,13 +507,32 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
     if (size > 0)
         std::memcpy(out, line.data(), size);
     std::size_t i = 0;
-    while (i < size) {
-        if (i + Block <= size && isAsciiBlock(line.data() + i)) {
-            const ByteBlock cased = zibblyBlock(loadBlock(line.data() + i), state);
+    // The whole block is stored; bytes past those covered are not ASCII,
+    // so they keep their value until the next block converts them. A block
+    // with no ASCII letter, as most of Chinese text, stays as it was copied.
+    const auto caseBlock = [&](const DrawNumbers& draws, std::size_t characters, std::size_t covered) {
+        const ByteBlock bytes = loadBlock(line.data() + i);
+        if (any(asciiLetters(bytes))) {
+            const ByteBlock cased = zibblyBlock(bytes, state, draws);
             storeBlock(out + i, leetText ? leetBlock(cased) : cased);
-            state = ZibblyRandom::stateAfter(state, Block);
-            i += Block;
-            continue;
+        }
+        state = ZibblyRandom::stateAfter(state, characters);
+        i += covered;
+    };
+    while (i < size) {
+        // Mostly a block of ASCII; else, in most scripts, one of short
+        // characters, numbered at once.
+        if (i + Block <= size) {
+            if (isAsciiBlock(line.data() + i)) {
+                caseBlock(AsciiDraws, Block, Block);
+                continue;
+            }
+            DrawNumbers draws {};
+            std::size_t characters = 0;
+            if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
+                caseBlock(draws, characters, covered);
+                continue;
+            }
         }
         // A stretch with other characters: one draw a character, ASCII or
         // not.
