@@ -168,26 +168,26 @@ void TForm1::FlatSpeedButton1Click()
     m_conversionQueued = false; // this run converts what a queued one would
     const int caretLine = SourceMemo->caretLine();
     SourceMemo->repaint();
-    ResultMemo->clearLines();
     ResultMemo->setFontColor(RunningTextColor);
     FlatGauge1->setPosition(0);
     int lastShown = 0;
 
     // The output is invisible while it grows, so it is collected here and
-    // handed to the pane once: far faster than a line at a time. The input
-    // goes to UTF-8 and the output back once for the whole text, as the
-    // core works on UTF-8; every line is still converted on its own, as
-    // ProcessLine does.
-    const QByteArray input = SourceMemo->text().toUtf8();
-    const quorbit::ConvertOptions options = tickedOptions();
-    const int count = SourceMemo->lineCount();
+    // handed to the pane once, in place of the old: far faster than a line
+    // at a time, and the pane then redoes only the lines that changed,
+    // which after a keystroke are one or two. The input goes to UTF-8 and
+    // the output back once for the whole text, as the core works on UTF-8;
+    // every line is still converted on its own, as ProcessLine does.
     std::string output;
-    // Room for every line and its break, and for the slack the core writes
-    // past a line, so that the output never moves while it grows.
-    output.reserve(static_cast<std::size_t>(input.size()) + static_cast<std::size_t>(count)
-                   + quorbit::LineTransformer::TargetSlack);
-    const auto showOutput = [&] { ResultMemo->setPlainText(QString::fromUtf8(output.data(), qsizetype(output.size()))); };
+    const auto showOutput = [&] { ResultMemo->showText(QString::fromUtf8(output.data(), qsizetype(output.size()))); };
     try {
+        const QByteArray input = SourceMemo->text().toUtf8();
+        const quorbit::ConvertOptions options = tickedOptions();
+        const int count = SourceMemo->lineCount();
+        // Room for every line and its break, and for the slack the core
+        // writes past a line, so that the output never moves while it grows.
+        output.reserve(static_cast<std::size_t>(input.size()) + static_cast<std::size_t>(count)
+                       + quorbit::LineTransformer::TargetSlack);
         std::string_view rest(input.constData(), static_cast<std::size_t>(input.size()));
         for (int k = 1; k <= count; ++k) {
             const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
@@ -201,7 +201,7 @@ void TForm1::FlatSpeedButton1Click()
             }
         }
     } catch (...) {
-        showOutput(); // the lines converted so far stay
+        showOutput(); // the lines converted so far stay, and only they
         throw;
     }
     showOutput();

@@ -44,6 +44,24 @@ QString withLineFeeds(QString text)
     return text;
 }
 
+// How much two texts share at their start and at their end, in whole lines
+// (so that no edit splits a character's two UTF-16 units). The two never
+// overlap in either text.
+std::pair<qsizetype, qsizetype> sharedLines(const QString& present, const QString& replacement)
+{
+    const qsizetype shorter = std::min(present.size(), replacement.size());
+    const auto firstDifference = std::mismatch(present.begin(), present.begin() + shorter, replacement.begin());
+    const qsizetype sameStart = firstDifference.first - present.begin();
+    const qsizetype head = sameStart == 0 ? 0 : present.lastIndexOf(u'\n', sameStart - 1) + 1;
+    const auto lastDifference = std::mismatch(present.rbegin(), present.rbegin() + (shorter - head), replacement.rbegin());
+    qsizetype tailStart = present.size() - (lastDifference.first - present.rbegin());
+    if (tailStart > 0 && present[tailStart - 1] != u'\n') {
+        const qsizetype lineEnd = present.indexOf(u'\n', tailStart);
+        tailStart = lineEnd < 0 ? present.size() : lineEnd + 1;
+    }
+    return {head, present.size() - tailStart};
+}
+
 } // namespace
 
 TFlatMemo::TFlatMemo(QWidget* parent)
@@ -175,6 +193,27 @@ void TFlatMemo::replaceText(const QString& replacement)
     moveCursor(QTextCursor::Start);
     horizontalScrollBar()->setValue(0);
     repaint();
+}
+
+void TFlatMemo::showText(const QString& replacement)
+{
+    const QString present = text();
+    const auto [head, tail] = sharedLines(present, replacement);
+    const qsizetype changed = replacement.size() - head - tail;
+    const QScopedValueRollback clearing(m_clearing, true);
+    if (changed > replacement.size() / 2) {
+        setPlainText(replacement);
+    } else {
+        // Undo off and on again drops the history, as setPlainText() does.
+        document()->setUndoRedoEnabled(false);
+        QTextCursor cursor(document());
+        cursor.setPosition(static_cast<int>(head));
+        cursor.setPosition(static_cast<int>(present.size() - tail), QTextCursor::KeepAnchor);
+        cursor.insertText(replacement.mid(head, changed));
+        document()->setUndoRedoEnabled(true);
+    }
+    moveCursor(QTextCursor::Start);
+    horizontalScrollBar()->setValue(0);
 }
 
 QString TFlatMemo::text() const

@@ -60,6 +60,13 @@ public:
     // caret and scroll position included. (A file's text, when loading.)
     void replaceText(const QString& text);
 
+    // Sets the whole text as setPlainText() does (caret at the start,
+    // scrolled to the top left, no undo history, no changed()), but edits
+    // only the lines that differ when the new text shares most of its lines
+    // with the present one, at its start and end: those keep their layout.
+    // (A conversion's output, which a keystroke changes in a line or two.)
+    void showText(const QString& text);
+
     // The pane's whole text, every character as it was put in; line breaks
     // are '\n'. (toPlainText() turns no-break spaces into spaces and U+2028
     // into line breaks.)

@@ -64,6 +64,8 @@ private slots:
     void memoLines_data();
     void memoLines();
     void memoChangedOnlyForEdits();
+    void memoShowsTextAsSetPlainTextDoes_data();
+    void memoShowsTextAsSetPlainTextDoes();
     void memoKeepsTheCaretsLongLineLaidOut();
     void memoCaretStaysLitInALongLine();
     void memoDrawsTheCaretsLongLineAsQtDoes_data();
@@ -253,6 +255,94 @@ void FlatControlsTest::memoChangedOnlyForEdits()
     QCOMPARE(changed.size(), 3);
     QTest::keyClick(&memo, Qt::Key_Return);
     QCOMPARE(changed.size(), 4); // still connected after clearing
+}
+
+void FlatControlsTest::memoShowsTextAsSetPlainTextDoes_data()
+{
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("edited"); // the text that took the place of another
+    QString many;
+    for (int i = 0; i < 200; ++i)
+        many += QStringLiteral("line %1 of a text wider than the pane, so that it scrolls both ways\n").arg(i);
+    QString oneChanged = many;
+    oneChanged.replace(QStringLiteral("line 100 of"), QStringLiteral("line 100x of"));
+    QString oneAdded = many;
+    oneAdded.insert(many.indexOf(QStringLiteral("line 50 ")), QStringLiteral("new\n"));
+    QString oneRemoved = many;
+    oneRemoved.remove(many.indexOf(QStringLiteral("line 50 ")), many.indexOf(QStringLiteral("line 51 ")) - many.indexOf(QStringLiteral("line 50 ")));
+    QString lastChanged = many;
+    lastChanged.replace(QStringLiteral("line 199 of"), QStringLiteral("line 199x of"));
+    QString allChanged = many;
+    allChanged.replace(u'e', u'3');
+
+    const auto lineOf = [&](const QString& text, int number) {
+        return text.section(u'\n', number, number) + u'\n';
+    };
+    QTest::newRow("the same") << many << many << QString();
+    QTest::newRow("a line changed") << many << oneChanged << lineOf(oneChanged, 100);
+    QTest::newRow("a line added") << many << oneAdded << QStringLiteral("new\n");
+    QTest::newRow("a line removed") << many << oneRemoved << QString();
+    QTest::newRow("the first line") << many << QStringLiteral("x") + many << QStringLiteral("x");
+    QTest::newRow("the last line") << many << lastChanged << lineOf(lastChanged, 199);
+    QTest::newRow("a line at the end") << many << many + QStringLiteral("end") << QStringLiteral("end");
+    QTest::newRow("no break at the end") << many.chopped(1) << many << lineOf(many, 199);
+    QTest::newRow("everything") << many << allChanged << allChanged;
+    QTest::newRow("from nothing") << QString() << many << many;
+    QTest::newRow("to nothing") << many << QString() << QString();
+    // Two emoji that differ only in their second UTF-16 unit.
+    QTest::newRow("half a character") << many + QStringLiteral("\U0001F600") << many + QStringLiteral("\U0001F601")
+                                      << QStringLiteral("\U0001F601");
+}
+
+// Two panes scrolled to the bottom right, with the caret there and an undo
+// history; one is set by showText(), the other as Qt sets a text.
+void FlatControlsTest::memoShowsTextAsSetPlainTextDoes()
+{
+    QFETCH(QString, present);
+    QFETCH(QString, replacement);
+    QFETCH(QString, edited);
+    Shown<TFlatMemo> shown(QRect(0, 0, 300, 150));
+    Shown<TFlatMemo> reference(QRect(0, 0, 300, 150));
+    QVERIFY(shown.exposed && reference.exposed);
+    for (TFlatMemo* pane : {&shown.control, &reference.control}) {
+        pane->setColorFocused(pane->colorFlat()); // whichever window is active,
+        pane->setCursorWidth(0);                   // and has the focus
+        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+        pane->setPlainText(present);
+        pane->moveCursor(QTextCursor::End);
+        pane->insertPlainText(QStringLiteral("typed"));
+        QTextCursor typed = pane->textCursor();
+        typed.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
+        typed.removeSelectedText();
+        pane->horizontalScrollBar()->setValue(pane->horizontalScrollBar()->maximum());
+    }
+    QVERIFY(shown.control.document()->isUndoAvailable());
+    QSignalSpy changed(&shown.control, &TFlatMemo::changed);
+    QList<std::pair<int, int>> insertions;
+    connect(shown.control.document(), &QTextDocument::contentsChange, this,
+            [&insertions](int at, int, int added) { insertions.append({at, added}); });
+
+    shown.control.showText(replacement);
+    reference.control.setPlainText(replacement);
+    QApplication::processEvents();
+
+    QCOMPARE(shown.control.text(), replacement);
+    QCOMPARE(shown.control.textCursor().position(), reference.control.textCursor().position());
+    QVERIFY(!shown.control.textCursor().hasSelection());
+    QCOMPARE(shown.control.verticalScrollBar()->value(), reference.control.verticalScrollBar()->value());
+    QCOMPARE(shown.control.horizontalScrollBar()->value(), reference.control.horizontalScrollBar()->value());
+    QCOMPARE(shown.control.verticalScrollBar()->maximum(), reference.control.verticalScrollBar()->maximum());
+    QVERIFY(!shown.control.document()->isUndoAvailable());
+    QCOMPARE(changed.size(), 0);
+    // Only the lines that differ were put in, or else the whole text.
+    QString inserted;
+    for (const auto& [at, added] : insertions)
+        inserted += replacement.mid(at, added);
+    QCOMPARE(inserted, edited);
+    // The text drawn. (The horizontal range may differ: as after any edit,
+    // the pane keeps the widest line it has laid out.)
+    QCOMPARE(shown.control.viewport()->grab().toImage(), reference.control.viewport()->grab().toImage());
 }
 
 void FlatControlsTest::hintTiming()
