@@ -57,11 +57,21 @@ void paintOutput(TForm1& form)
     form.ResultMemo->viewport()->repaint();
 }
 
+// A run whose output is all new. The output pane redoes only the lines that
+// change, so a run of the same text again would be nearly free; emptying
+// the pane first, as the run itself used to, keeps these figures comparable
+// with earlier ones.
+void convertAfresh(TForm1& form)
+{
+    form.ResultMemo->clearLines();
+    form.FlatSpeedButton1Click();
+}
+
 void BM_ConversionRun(benchmark::State& state)
 {
     Fixture fixture;
     for (auto _ : state) {
-        fixture.form.FlatSpeedButton1Click();
+        convertAfresh(fixture.form);
         paintOutput(fixture.form);
     }
     state.SetBytesProcessed(state.iterations() * fixture.form.SourceMemo->toPlainText().toUtf8().size());
@@ -124,7 +134,7 @@ void BM_ConvertTenMiB(benchmark::State& state)
     form.LeetText->setChecked(true);
     form.SourceMemo->replaceText(readTextFile(writeLargeFile(dir), TFlatMemo::DefaultCapacity));
     for (auto _ : state) {
-        form.FlatSpeedButton1Click();
+        convertAfresh(form);
         paintOutput(form);
     }
 }
@@ -172,48 +182,60 @@ QString mixedInput(int mebibytes)
 
 // The floor of a conversion run: showing its output, ready made, in the
 // output pane and painting it. The run itself, from the click to the output
-// painted, against it, on the same text.
+// painted, against it, on the same text. Both start from the pane showing
+// another output (that of Backwards alone, which differs in every line):
+// the pane redoes only the lines that change, and a run of the same text
+// again would change none.
 struct MixedFixture
 {
     explicit MixedFixture(int mebibytes)
     {
         form.showCentredOnDesktop();
-        form.LeetText->setChecked(true);
         form.BackwardsText->setChecked(true);
         form.SourceMemo->setPlainText(mixedInput(mebibytes));
+        form.FlatSpeedButton1Click();
+        otherOutput = form.ResultMemo->text();
+        form.LeetText->setChecked(true);
+        form.FlatSpeedButton1Click();
+        output = form.ResultMemo->text();
+    }
+    void showOtherOutput(benchmark::State& state)
+    {
+        state.PauseTiming();
+        form.ResultMemo->setPlainText(otherOutput);
+        paintOutput(form);
+        state.ResumeTiming();
     }
     TForm1 form;
+    QString otherOutput;
+    QString output;
 };
 
 void BM_ShowOutputFloor(benchmark::State& state)
 {
     MixedFixture fixture(static_cast<int>(state.range(0)));
-    TForm1& form = fixture.form;
-    form.FlatSpeedButton1Click();
-    const QString ready = form.ResultMemo->text();
     for (auto _ : state) {
-        form.ResultMemo->setPlainText(ready);
-        paintOutput(form);
+        fixture.showOtherOutput(state);
+        fixture.form.ResultMemo->setPlainText(fixture.output);
+        paintOutput(fixture.form);
     }
 }
 
 void BM_ConversionRunMixed(benchmark::State& state)
 {
     MixedFixture fixture(static_cast<int>(state.range(0)));
-    TForm1& form = fixture.form;
-    // As for the floor: the output pane already shows a run's output. (The
-    // very first run of a window costs more, both panes' memory being new.)
-    form.FlatSpeedButton1Click();
     for (auto _ : state) {
-        form.FlatSpeedButton1Click();
-        paintOutput(form);
+        fixture.showOtherOutput(state);
+        fixture.form.FlatSpeedButton1Click();
+        paintOutput(fixture.form);
     }
 }
 
 // Twenty keys typed 50 ms apart into 5 MiB of input with Auto-Zibbly
 // ticked, by a typist on another thread, as a window system delivers them:
 // time-stamped, and queued while the window is busy. The time is from the
-// last key to the output at rest; beside it, one conversion's time.
+// last key to the output at rest; beside it, one conversion's time, that of
+// a key typed on its own.
 constexpr int TypedKeys = 20;
 constexpr auto KeyGap = std::chrono::milliseconds(50);
 constexpr qint64 WindowSystemEpoch = 1'000'000; // its clock started earlier than ours
@@ -231,11 +253,17 @@ void BM_TypingBurstWithAuto(benchmark::State& state)
         ++outputChanges;
         lastChange = clock.elapsed();
     });
+    form.Auto->setChecked(true);
     for (auto _ : state) {
+        // One conversion's time: a key typed on its own, to the output
+        // painted.
         const qint64 runStart = clock.elapsed();
-        form.FlatSpeedButton1Click();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(form.SourceMemo, &press);
+        QApplication::sendEvent(form.SourceMemo, &release);
+        paintOutput(form);
         const qint64 oneRun = clock.elapsed() - runStart;
-        form.Auto->setChecked(true);
 
         std::atomic<qint64> lastKey {0};
         std::atomic<bool> typed {false};
@@ -267,9 +295,8 @@ void BM_TypingBurstWithAuto(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(settled) / 1000.0);
         state.counters["one_run_ms"] = static_cast<double>(oneRun);
         state.counters["settled_per_run"] = static_cast<double>(settled) / static_cast<double>(std::max<qint64>(1, oneRun));
-        // The output pane changes twice a run: emptied, then filled.
-        state.counters["runs"] = (outputChanges - changesBefore) / 2.0;
-        form.Auto->setChecked(false);
+        // The output pane changes once a run.
+        state.counters["runs"] = outputChanges - changesBefore;
     }
 }
 
@@ -333,7 +360,7 @@ void BM_LongLineConvert(benchmark::State& state)
     LongLineFixture fixture(state.range(0) != 0);
     fixture.form.FlatSpeedButton4Click();
     for (auto _ : state) {
-        fixture.form.FlatSpeedButton1Click();
+        convertAfresh(fixture.form);
         paintOutput(fixture.form);
     }
 }
