@@ -44,21 +44,33 @@ QString withLineFeeds(QString text)
     return text;
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == QChar::ParagraphSeparator;
+}
+
+// The same character, a line break whichever way the two texts write it.
+bool sameCharacter(QChar a, QChar b)
+{
+    return a == b || (isLineBreak(a) && isLineBreak(b));
+}
+
 // How much two texts share at their start and at their end, in whole lines
 // (so that no edit splits a character's two UTF-16 units). The two never
 // overlap in either text.
 std::pair<qsizetype, qsizetype> sharedLines(const QString& present, const QString& replacement)
 {
     const qsizetype shorter = std::min(present.size(), replacement.size());
-    const auto firstDifference = std::mismatch(present.begin(), present.begin() + shorter, replacement.begin());
-    const qsizetype sameStart = firstDifference.first - present.begin();
-    const qsizetype head = sameStart == 0 ? 0 : present.lastIndexOf(u'\n', sameStart - 1) + 1;
-    const auto lastDifference = std::mismatch(present.rbegin(), present.rbegin() + (shorter - head), replacement.rbegin());
+    const auto firstDifference =
+        std::mismatch(present.begin(), present.begin() + shorter, replacement.begin(), sameCharacter);
+    qsizetype head = firstDifference.first - present.begin();
+    while (head > 0 && !isLineBreak(present[head - 1]))
+        --head;
+    const auto lastDifference =
+        std::mismatch(present.rbegin(), present.rbegin() + (shorter - head), replacement.rbegin(), sameCharacter);
     qsizetype tailStart = present.size() - (lastDifference.first - present.rbegin());
-    if (tailStart > 0 && present[tailStart - 1] != u'\n') {
-        const qsizetype lineEnd = present.indexOf(u'\n', tailStart);
-        tailStart = lineEnd < 0 ? present.size() : lineEnd + 1;
-    }
+    while (tailStart < present.size() && tailStart > 0 && !isLineBreak(present[tailStart - 1]))
+        ++tailStart;
     return {head, present.size() - tailStart};
 }
 
@@ -197,7 +209,7 @@ void TFlatMemo::replaceText(const QString& replacement)
 
 void TFlatMemo::showText(const QString& replacement)
 {
-    const QString present = text();
+    const QString present = document()->toRawText(); // its line breaks as the document keeps them
     const auto [head, tail] = sharedLines(present, replacement);
     const qsizetype changed = replacement.size() - head - tail;
     const QScopedValueRollback clearing(m_clearing, true);
