@@ -234,10 +234,11 @@ void BM_ConversionRunMixed(benchmark::State& state)
 // Twenty keys typed 50 ms apart into 5 MiB of input with Auto-Zibbly
 // ticked, by a typist on another thread, as a window system delivers them:
 // time-stamped, and queued while the window is busy. The time is from the
-// last key to the output at rest; beside it, one conversion's time, that of
-// a key typed on its own.
+// last key to the output at rest; beside it, one conversion's time: that
+// of a key typed on its own a second before, measured the same way.
 constexpr int TypedKeys = 20;
 constexpr auto KeyGap = std::chrono::milliseconds(50);
+constexpr auto LoneKeyPause = std::chrono::milliseconds(1000);
 constexpr qint64 WindowSystemEpoch = 1'000'000; // its clock started earlier than ours
 
 void BM_TypingBurstWithAuto(benchmark::State& state)
@@ -255,31 +256,37 @@ void BM_TypingBurstWithAuto(benchmark::State& state)
     });
     form.Auto->setChecked(true);
     for (auto _ : state) {
-        // One conversion's time: a key typed on its own, to the output
-        // painted.
-        const qint64 runStart = clock.elapsed();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(form.SourceMemo, &press);
-        QApplication::sendEvent(form.SourceMemo, &release);
-        paintOutput(form);
-        const qint64 oneRun = clock.elapsed() - runStart;
-
         std::atomic<qint64> lastKey {0};
+        std::atomic<qint64> loneKey {0};
+        std::atomic<bool> loneKeyDone {false};
         std::atomic<bool> typed {false};
-        const int changesBefore = outputChanges;
+        const auto typeKey = [&] {
+            auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            lastKey = clock.elapsed();
+            press->setTimestamp(static_cast<quint64>(lastKey + WindowSystemEpoch));
+            QCoreApplication::postEvent(form.SourceMemo, press);
+        };
         std::thread typist([&] {
+            typeKey();
+            loneKey = lastKey.load();
+            std::this_thread::sleep_for(LoneKeyPause);
+            loneKeyDone = true;
+            std::this_thread::sleep_for(KeyGap);
             for (int k = 0; k < TypedKeys; ++k) {
-                auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-                lastKey = clock.elapsed();
-                press->setTimestamp(static_cast<quint64>(lastKey + WindowSystemEpoch));
-                QCoreApplication::postEvent(form.SourceMemo, press);
+                typeKey();
                 std::this_thread::sleep_for(KeyGap);
             }
             typed = true;
         });
-        while (!typed)
+        qint64 oneRun = -1;
+        int changesBefore = outputChanges;
+        while (!typed) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (loneKeyDone && oneRun < 0) {
+                oneRun = lastChange - loneKey;
+                changesBefore = outputChanges;
+            }
+        }
         typist.join();
         // At rest once nothing has changed for a few conversions' time.
         QElapsedTimer quiet;
