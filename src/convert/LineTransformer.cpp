@@ -183,10 +183,10 @@ std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t&
     else if ((leadsOfThree >> (14 * ByteBits)) != 0)
         covered = Block - 2;
     // A one in the first byte of every character covered; their running
-    const WideWindow coveredBytes = ~WideWindow(0) >> (ByteBits * (Block - covered));
-    const WideWindow starts = ((~continuations & highBits) >> (ByteBits - 1)) & coveredBytes;
     // sums number the bytes, and the last sum counts them. (Sums, not a
     // population count: x86-64 has no such instruction before SSE4.2.)
+    const WideWindow coveredBytes = ~WideWindow(0) >> (ByteBits * (Block - covered));
+    const WideWindow starts = ((~continuations & highBits) >> (ByteBits - 1)) & coveredBytes;
     constexpr unsigned LastByte = 7 * ByteBits;
     const std::uint64_t lowNumbers = static_cast<std::uint64_t>(starts) * EveryByte;
     const std::uint64_t highNumbers = (static_cast<std::uint64_t>(starts >> 64) + (lowNumbers >> LastByte)) * EveryByte;
@@ -196,9 +196,6 @@ std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t&
     return covered;
 }
 
-// The case pass on a block: the k-th character's draw from the state k
-// steps after `state`, upper case for a draw of 0. Only ASCII letters
-// change.
 ByteBlock asciiLetters(ByteBlock bytes)
 {
     return reinterpret_cast<ByteBlock>(static_cast<ByteBlock>((bytes | CaseBit) - 'a') < 26);
@@ -211,6 +208,9 @@ bool any(ByteBlock mask)
     return (halves[0] | halves[1]) != 0;
 }
 
+// The case pass on a block: the k-th character's draw from the state k
+// steps after `state`, upper case for a draw of 0. Only ASCII letters
+// change.
 ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state, const DrawNumbers& draws)
 {
     std::uint8_t flip[Block];

@@ -151,7 +151,7 @@ struct Machine
     }
 };
 
-void writeMachine(std::FILE* out, const Machine& machine)
+bool writeMachine(std::FILE* out, const Machine& machine)
 {
     const std::vector<std::size_t> group = machine.minimalGroups();
     const std::size_t groupCount = *std::max_element(group.begin(), group.end()) + 1;
@@ -159,6 +159,10 @@ void writeMachine(std::FILE* out, const Machine& machine)
     for (std::size_t at = 0; at < group.size(); ++at)
         member[group[at]] = at;
     const std::size_t keyCount = machine.starts.size();
+    if (groupCount * 2 > UINT16_MAX) {
+        std::fprintf(stderr, "make_grapheme_table: %zu states do not fit the table\n", groupCount);
+        return false;
+    }
     std::fprintf(out, "// The next state times two, plus one for a break before the code point.\n");
     std::fprintf(out, "inline constexpr std::uint16_t GraphemeMoves[%zu][%zu] = {\n", groupCount, keyCount);
     for (std::size_t state = 0; state < groupCount; ++state) {
@@ -171,6 +175,7 @@ void writeMachine(std::FILE* out, const Machine& machine)
     for (const std::size_t start : machine.starts)
         std::fprintf(out, "%zu,", group[start]);
     std::fprintf(out, "};\n");
+    return true;
 }
 
 void writeKeys(std::FILE* out, const Keys& keys)
@@ -231,7 +236,8 @@ int main(int argc, char** argv)
         return 1;
     }
     writeKeys(out, keys);
-    writeMachine(out, Machine(keys));
+    if (!writeMachine(out, Machine(keys)))
+        return 1;
 
     // Lead bytes of two- and three-byte sequences whose every code point is
     // Solo and whose second byte may be any continuation byte: after such a
