@@ -343,6 +343,28 @@ constexpr std::uint32_t SoloLeadsOfTwo = [] {
     return leads;
 }();
 
+// The first run of such leads from C2 on: Latin-1 and Latin Extended, C2
+// to CB with utf8proc 2.8. Its leads are told at once, the rest one by one.
+constexpr unsigned SoloRunFirst = 0x02;
+constexpr unsigned SoloRunEnd = [] {
+    unsigned end = SoloRunFirst;
+    while (end <= LowFiveBits && (SoloLeadsOfTwo >> end & 1u) != 0)
+        ++end;
+    return end;
+}();
+
+// The high bit of every byte of `window` whose low six bits lie in that
+// run (for a lead of two bytes, bit 5 is clear: its low five bits).
+std::uint64_t leadsInSoloRun(std::uint64_t window)
+{
+    constexpr unsigned SixBits = 0x3F;
+    constexpr unsigned Carry = SixBits + 1; // a sum past six bits sets bit 6
+    const std::uint64_t low = window & (EveryByte * SixBits);
+    const std::uint64_t fromFirst = (low + EveryByte * (Carry - SoloRunFirst)) & (EveryByte * Carry);
+    const std::uint64_t fromEnd = (low + EveryByte * (Carry - SoloRunEnd)) & (EveryByte * Carry);
+    return (fromFirst & ~fromEnd) << 1;
+}
+
 // Whether the window's last `length` bytes are a word of ASCII and two-byte
 // characters that each stand alone (most words of Latin-script languages,
 // accents and all), with no CR.
@@ -359,7 +381,7 @@ bool isAsciiAndPairs(std::uint64_t window, std::size_t length)
         return false;
     if ((flagBytesEqualTo(window, '\r') & inWord) != 0)
         return false;
-    for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
+    for (std::uint64_t rest = leads & ~leadsInSoloRun(window); rest != 0; rest &= rest - 1) {
         const auto leadStart = static_cast<unsigned>(std::countr_zero(rest)) - (ByteBits - 1);
         if ((SoloLeadsOfTwo >> (static_cast<unsigned>(window >> leadStart) & LowFiveBits) & 1u) == 0)
             return false;
