@@ -96,7 +96,7 @@ TFlatMemo::TFlatMemo(QWidget* parent)
     updateColors();
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TFlatMemo::keepCaretLineLayout);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (m_clearing || (removed == 0 && added == 0))
+        if (m_silent || (removed == 0 && added == 0))
             return;
         if (m_editDepth > 0)
             m_changePending = true;
@@ -141,9 +141,8 @@ void TFlatMemo::keepCaretLineLayout()
 
 void TFlatMemo::clearLines()
 {
-    m_clearing = true;
+    const QScopedValueRollback silent(m_silent, true);
     clear();
-    m_clearing = false;
 }
 
 void TFlatMemo::setColorFlat(const QColor& color)
@@ -200,10 +199,9 @@ void TFlatMemo::replaceText(const QString& replacement)
     if (replacement == text())
         return;
     setUpdatesEnabled(false);
-    setPlainText(replacement);
+    showText(replacement);
     setUpdatesEnabled(true);
-    moveCursor(QTextCursor::Start);
-    horizontalScrollBar()->setValue(0);
+    emit changed();
     repaint();
 }
 
@@ -211,9 +209,9 @@ void TFlatMemo::showText(const QString& replacement)
 {
     const QString present = document()->toRawText(); // its line breaks as the document keeps them
     const auto [head, tail] = sharedLines(present, replacement);
-    const qsizetype changed = replacement.size() - head - tail;
-    const QScopedValueRollback clearing(m_clearing, true);
-    if (changed > replacement.size() / 2) {
+    const qsizetype differing = replacement.size() - head - tail;
+    const QScopedValueRollback silent(m_silent, true);
+    if (differing > replacement.size() / 2) {
         setPlainText(replacement);
     } else {
         // Undo off and on again drops the history, as setPlainText() does.
@@ -221,7 +219,7 @@ void TFlatMemo::showText(const QString& replacement)
         QTextCursor cursor(document());
         cursor.setPosition(static_cast<int>(head));
         cursor.setPosition(static_cast<int>(present.size() - tail), QTextCursor::KeepAnchor);
-        cursor.insertText(replacement.mid(head, changed));
+        cursor.insertText(replacement.mid(head, differing));
         document()->setUndoRedoEnabled(true);
     }
     moveCursor(QTextCursor::Start);

@@ -55,9 +55,10 @@ public:
     // capacity() characters.
     void pasteFromClipboard();
 
-    // Replaces the whole text in one step, drawing suspended until it is
-    // done, caret at the start; the same text leaves the pane untouched,
-    // caret and scroll position included. (A file's text, when loading.)
+    // Replaces the whole text as showText() does, drawing suspended until
+    // it is done, with one changed(); the same text leaves the pane
+    // untouched, caret and scroll position included. (A file's text, when
+    // loading.)
     void replaceText(const QString& text);
 
     // Sets the whole text as setPlainText() does (caret at the start,
@@ -138,7 +139,7 @@ private:
 
     // First: events reach event() while the members below are still being
     // made (creating the scroll corner sends one).
-    bool m_clearing = false;
+    bool m_silent = false; // the text changes, but raises no changed()
     int m_editDepth = 0;
     bool m_changePending = false;
     const QKeyEvent* m_keyInProgress = nullptr;

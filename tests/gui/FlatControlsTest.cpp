@@ -255,6 +255,12 @@ void FlatControlsTest::memoChangedOnlyForEdits()
     QCOMPARE(changed.size(), 3);
     QTest::keyClick(&memo, Qt::Key_Return);
     QCOMPARE(changed.size(), 4); // still connected after clearing
+    memo.replaceText(QStringLiteral("a file's text\n"));
+    QCOMPARE(changed.size(), 5);
+    memo.replaceText(QStringLiteral("a file's text\n")); // the same text
+    QCOMPARE(changed.size(), 5);
+    memo.showText(QStringLiteral("output\n"));
+    QCOMPARE(changed.size(), 5);
 }
 
 void FlatControlsTest::memoShowsTextAsSetPlainTextDoes_data()
