@@ -55,6 +55,12 @@ bool sameCharacter(QChar a, QChar b)
     return a == b || (isLineBreak(a) && isLineBreak(b));
 }
 
+bool sameText(const QString& present, const QString& replacement)
+{
+    return present.size() == replacement.size()
+        && std::equal(present.begin(), present.end(), replacement.begin(), sameCharacter);
+}
+
 // How much two texts share at their start and at their end, in whole lines
 // (so that no edit splits a character's two UTF-16 units). The two never
 // overlap in either text.
@@ -196,10 +202,11 @@ void TFlatMemo::pasteFromClipboard()
 
 void TFlatMemo::replaceText(const QString& replacement)
 {
-    if (replacement == text())
+    const QString present = document()->toRawText();
+    if (sameText(present, replacement))
         return;
     setUpdatesEnabled(false);
-    showText(replacement);
+    replaceLines(present, replacement);
     setUpdatesEnabled(true);
     emit changed();
     repaint();
@@ -207,7 +214,11 @@ void TFlatMemo::replaceText(const QString& replacement)
 
 void TFlatMemo::showText(const QString& replacement)
 {
-    const QString present = document()->toRawText(); // its line breaks as the document keeps them
+    replaceLines(document()->toRawText(), replacement);
+}
+
+void TFlatMemo::replaceLines(const QString& present, const QString& replacement)
+{
     const auto [head, tail] = sharedLines(present, replacement);
     const qsizetype differing = replacement.size() - head - tail;
     const QScopedValueRollback silent(m_silent, true);

@@ -133,6 +133,9 @@ private:
     // other lines as Qt draws them. False, having drawn nothing, when that
     // line is not in view or cannot be cut.
     bool paintCaretLineInPart(const QRect& paintArea);
+    // The work of showText(): `present` is the text as the document keeps
+    // it, its line breaks paragraph separators.
+    void replaceLines(const QString& present, const QString& replacement);
     // The part of a painted area that Qt's own paint draws in: the
     // document's right margin stays clear, all but a caret's width.
     QRect leftOfRightMargin(QRect area) const;
