@@ -273,10 +273,12 @@ void FlatControlsTest::memoShowsTextAsSetPlainTextDoes_data()
         many += QStringLiteral("line %1 of a text wider than the pane, so that it scrolls both ways\n").arg(i);
     QString oneChanged = many;
     oneChanged.replace(QStringLiteral("line 100 of"), QStringLiteral("line 100x of"));
+    const qsizetype line50 = many.indexOf(QStringLiteral("line 50 "));
+    const qsizetype line51 = many.indexOf(QStringLiteral("line 51 "));
     QString oneAdded = many;
-    oneAdded.insert(many.indexOf(QStringLiteral("line 50 ")), QStringLiteral("new\n"));
+    oneAdded.insert(line50, QStringLiteral("new\n"));
     QString oneRemoved = many;
-    oneRemoved.remove(many.indexOf(QStringLiteral("line 50 ")), many.indexOf(QStringLiteral("line 51 ")) - many.indexOf(QStringLiteral("line 50 ")));
+    oneRemoved.remove(line50, line51 - line50);
     QString lastChanged = many;
     lastChanged.replace(QStringLiteral("line 199 of"), QStringLiteral("line 199x of"));
     QString allChanged = many;
