@@ -148,40 +148,76 @@ constexpr WideWindow everyWindow(std::uint64_t each)
     return (WideWindow(each) << 64) | each;
 }
 
-// For a block of well-formed characters of one to three bytes, with no
-// lead byte whose second byte needs a range check (E0, ED): numbers each
-// byte with the character it belongs to, counts the whole characters and
-// returns the bytes they cover, all but a character the block's end cuts.
-// 0 for any other block, which the caller then takes character by
-// character.
+// Sixteen bytes as one number, from the window at `bytes` and the next.
+WideWindow loadWideWindow(const char* bytes)
+{
+    return (WideWindow(loadWindow(bytes + WordWindow)) << 64) | loadWindow(bytes);
+}
+
+// As flagBytesEqualTo(), on both halves of a wide window. A false alarm
+// (above a real match) can only refuse a block, never pass one.
+WideWindow flagWideBytesEqualTo(WideWindow window, char byte)
+{
+    return (WideWindow(flagBytesEqualTo(static_cast<std::uint64_t>(window >> 64), byte)) << 64)
+        | flagBytesEqualTo(static_cast<std::uint64_t>(window), byte);
+}
+
+// The lead bytes of two or three after which the table of well-formed
+// sequences narrows the second byte: C0 and C1 (overlong), E0 (overlong)
+// and ED (surrogates).
+WideWindow shortLeadsToRefuse(WideWindow window)
+{
+    const WideWindow lowBitClear = window & ~everyWindow(EveryByte);
+    return flagWideBytesEqualTo(lowBitClear, '\xC0') | flagWideBytesEqualTo(window, '\xE0')
+        | flagWideBytesEqualTo(window, '\xED');
+}
+
+// Whether a block's leads of four are all well formed as the lead and
+// second byte tell: F4 to F7 (past U+10FFFF, or every value past F4's
+// first sixteenth) are refused outright; after F0, the lead of every emoji,
+// the second byte must have bit 4 or 5 set (90 to BF).
+bool longLeadsWellFormed(WideWindow window)
+{
+    constexpr unsigned ByteBits = 8;
+    constexpr std::uint64_t Bits45 = 0x30;
+    constexpr std::uint64_t ToHighBit = 0x70; // 0x10 to 0x30 reach 0x80, 0 does not
+    const WideWindow lowTwoBitsClear = window & ~everyWindow(EveryByte * 3);
+    const WideWindow secondsAfterF0 =
+        ((window & everyWindow(EveryByte * Bits45)) + everyWindow(EveryByte * ToHighBit)) & everyWindow(HighBits);
+    return flagWideBytesEqualTo(lowTwoBitsClear, '\xF4') == 0
+        && ((flagWideBytesEqualTo(window, '\xF0') << ByteBits) & ~secondsAfterF0) == 0;
+}
+
+// For a block of well-formed characters, with none of the leads refused
+// above: numbers each byte with the character it belongs to, counts the
+// whole characters and returns the bytes they cover, all but a character
+// the block's end cuts. 0 for any other block, which the caller then takes
+// character by character.
 std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t& characters)
 {
     constexpr unsigned ByteBits = 8;
-    const std::uint64_t low = loadWindow(bytes);
-    const std::uint64_t high = loadWindow(bytes + WordWindow);
-    const WideWindow window = (WideWindow(high) << 64) | low;
+    const WideWindow window = loadWideWindow(bytes);
     const WideWindow highBits = everyWindow(HighBits);
     const WideWindow nonAscii = window & highBits;
     const WideWindow continuations = nonAscii & ~(window << 1);
     const WideWindow leads = nonAscii & (window << 1);
     const WideWindow leadsOfThree = leads & (window << 2);
+    const WideWindow leadsOfFour = leadsOfThree & (window << 3);
     // Every lead's continuations follow it, and no others; those of a lead
     // near the end lie past the block.
-    const WideWindow expected = (leads << ByteBits) | (leadsOfThree << (2 * ByteBits));
-    if ((leadsOfThree & (window << 3)) != 0 || expected != continuations)
+    const WideWindow expected =
+        (leads << ByteBits) | (leadsOfThree << (2 * ByteBits)) | (leadsOfFour << (3 * ByteBits));
+    if ((leadsOfFour & (window << 4)) != 0 || expected != continuations)
         return 0;
-    // C0 and C1 start only overlong forms.
-    const auto needsRangeCheck = [](std::uint64_t half) {
-        return flagBytesEqualTo(half & ~EveryByte, '\xC0') | flagBytesEqualTo(half, '\xE0')
-            | flagBytesEqualTo(half, '\xED');
-    };
-    if ((needsRangeCheck(low) | needsRangeCheck(high)) != 0)
+    if (shortLeadsToRefuse(window) != 0 || (leadsOfFour != 0 && !longLeadsWellFormed(window)))
         return 0;
     std::size_t covered = Block;
     if ((leads >> (15 * ByteBits)) != 0)
         covered = Block - 1;
     else if ((leadsOfThree >> (14 * ByteBits)) != 0)
         covered = Block - 2;
+    else if ((leadsOfFour >> (13 * ByteBits)) != 0)
+        covered = Block - 3;
     // A one in the first byte of every character covered; their running
     // sums number the bytes, and the last sum counts them. (Sums, not a
     // population count: x86-64 has no such instruction before SSE4.2.)
@@ -542,7 +578,7 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
         i += covered;
     };
     while (i < size) {
-        // Mostly a block of ASCII; else, in most scripts, one of short
+        // Mostly a block of ASCII; else, in most text, one of well-formed
         // characters, numbered at once.
         if (i + Block <= size) {
             if (isAsciiBlock(line.data() + i)) {
