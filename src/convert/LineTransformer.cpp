@@ -162,34 +162,40 @@ WideWindow flagWideBytesEqualTo(WideWindow window, char byte)
         | flagBytesEqualTo(static_cast<std::uint64_t>(window), byte);
 }
 
-// The lead bytes of two or three after which the table of well-formed
-// sequences narrows the second byte: C0 and C1 (overlong), E0 (overlong)
-// and ED (surrogates).
-WideWindow shortLeadsToRefuse(WideWindow window)
+// The high bit of every byte whose bit `bit` is set.
+WideWindow bitToHighBit(WideWindow window, unsigned bit)
 {
-    const WideWindow lowBitClear = window & ~everyWindow(EveryByte);
-    return flagWideBytesEqualTo(lowBitClear, '\xC0') | flagWideBytesEqualTo(window, '\xE0')
-        | flagWideBytesEqualTo(window, '\xED');
+    return (window << (7 - bit)) & everyWindow(HighBits);
 }
 
-// Whether a block's leads of four are all well formed as the lead and
-// second byte tell: F4 to F7 (past U+10FFFF, or every value past F4's
-// first sixteenth) are refused outright; after F0, the lead of every emoji,
-// the second byte must have bit 4 or 5 set (90 to BF).
-bool longLeadsWellFormed(WideWindow window)
+// Whether the lead bytes after which the table of well-formed sequences
+// narrows the second byte are followed by one in range: C0 and C1 never
+// (overlong); in blocks with leads of three, E0 by A0 to BF (bit 5 set), ED
+// by 80 to 9F (bit 5 clear, no surrogates); in blocks with leads of four,
+// F0 by 90 to BF (bit 4 or 5 set), F4 by 80 to 8F (both clear), F5 to F7
+// never (past U+10FFFF). Flags raised in error lie above a real match, and
+// can only refuse.
+bool secondBytesInRange(WideWindow window, bool leadsOfThree, bool leadsOfFour)
 {
     constexpr unsigned ByteBits = 8;
-    constexpr std::uint64_t Bits45 = 0x30;
-    constexpr std::uint64_t ToHighBit = 0x70; // 0x10 to 0x30 reach 0x80, 0 does not
-    const WideWindow lowTwoBitsClear = window & ~everyWindow(EveryByte * 3);
-    const WideWindow secondsAfterF0 =
-        ((window & everyWindow(EveryByte * Bits45)) + everyWindow(EveryByte * ToHighBit)) & everyWindow(HighBits);
-    return flagWideBytesEqualTo(lowTwoBitsClear, '\xF4') == 0
-        && ((flagWideBytesEqualTo(window, '\xF0') << ByteBits) & ~secondsAfterF0) == 0;
+    const WideWindow lowBitClear = window & ~everyWindow(EveryByte);
+    WideWindow refused = flagWideBytesEqualTo(lowBitClear, '\xC0');
+    if (leadsOfThree) {
+        const WideWindow bit5 = bitToHighBit(window, 5);
+        refused |= ((flagWideBytesEqualTo(window, '\xE0') << ByteBits) & ~bit5)
+            | ((flagWideBytesEqualTo(window, '\xED') << ByteBits) & bit5);
+        if (leadsOfFour) {
+            const WideWindow bit4or5 = bit5 | bitToHighBit(window, 4);
+            const WideWindow lowTwoBitsClear = window & ~everyWindow(EveryByte * 3);
+            refused |= ((flagWideBytesEqualTo(window, '\xF0') << ByteBits) & ~bit4or5)
+                | ((flagWideBytesEqualTo(window, '\xF4') << ByteBits) & bit4or5)
+                | (flagWideBytesEqualTo(lowTwoBitsClear, '\xF4') & ~flagWideBytesEqualTo(window, '\xF4'));
+        }
+    }
+    return refused == 0;
 }
 
-// For a block of well-formed characters, with none of the leads refused
-// above: numbers each byte with the character it belongs to, counts the
+// For a block of well-formed characters: numbers each byte with the character it belongs to, counts the
 // whole characters and returns the bytes they cover, all but a character
 // the block's end cuts. 0 for any other block, which the caller then takes
 // character by character.
@@ -209,7 +215,7 @@ std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t&
         (leads << ByteBits) | (leadsOfThree << (2 * ByteBits)) | (leadsOfFour << (3 * ByteBits));
     if ((leadsOfFour & (window << 4)) != 0 || expected != continuations)
         return 0;
-    if (shortLeadsToRefuse(window) != 0 || (leadsOfFour != 0 && !longLeadsWellFormed(window)))
+    if (!secondBytesInRange(window, leadsOfThree != 0, leadsOfFour != 0))
         return 0;
     std::size_t covered = Block;
     if ((leads >> (15 * ByteBits)) != 0)
@@ -568,27 +574,28 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
     // The whole block is stored; bytes past those covered are not ASCII,
     // so they keep their value until the next block converts them. A block
     // with no ASCII letter, as most of Chinese text, stays as it was copied.
-    const auto caseBlock = [&](const DrawNumbers& draws, std::size_t characters, std::size_t covered) {
-        const ByteBlock bytes = loadBlock(line.data() + i);
+    const auto caseBlock = [&](const char* from, char* to, const DrawNumbers& draws, std::size_t characters) {
+        const ByteBlock bytes = loadBlock(from);
         if (any(asciiLetters(bytes))) {
             const ByteBlock cased = zibblyBlock(bytes, state, draws);
-            storeBlock(out + i, leetText ? leetBlock(cased) : cased);
+            storeBlock(to, leetText ? leetBlock(cased) : cased);
         }
         state = ZibblyRandom::stateAfter(state, characters);
-        i += covered;
     };
     while (i < size) {
         // Mostly a block of ASCII; else, in most text, one of well-formed
         // characters, numbered at once.
         if (i + Block <= size) {
             if (isAsciiBlock(line.data() + i)) {
-                caseBlock(AsciiDraws, Block, Block);
+                caseBlock(line.data() + i, out + i, AsciiDraws, Block);
+                i += Block;
                 continue;
             }
             DrawNumbers draws {};
             std::size_t characters = 0;
             if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
-                caseBlock(draws, characters, covered);
+                caseBlock(line.data() + i, out + i, draws, characters);
+                i += covered;
                 continue;
             }
         }
