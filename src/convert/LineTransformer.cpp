@@ -348,23 +348,41 @@ bool reverseUniformWord(std::string_view word, char* target)
     });
 }
 
+// The high bit of each byte of a block, as one bit each (so for a block
+// compared into all ones or all zeros, which bytes compared true): one
+// instruction with SSE2, two multiplications elsewhere.
+unsigned highBitMask(ByteBlock bytes)
+{
+#if defined(__SSE2__)
+    using SignedBlock = char __attribute__((vector_size(Block)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedBlock>(bytes)));
+#else
+    constexpr std::uint64_t Gather = 0x0002040810204081u; // each high bit to a bit of the top byte
+    constexpr unsigned TopByte = 56;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bytes, sizeof halves);
+    const auto low = static_cast<unsigned>(((halves[0] & HighBits) * Gather) >> TopByte);
+    const auto high = static_cast<unsigned>(((halves[1] & HighBits) * Gather) >> TopByte);
+    return low | (high << 8);
+#endif
+}
+
 // Finds the end of the word at `start` (the next space; the text must be
-// followed by one within a window) and tells whether the word is plain
+// followed by one within a block) and tells whether the word is plain
 // ASCII: no byte outside it, and no CR, which may pair with an LF into one
-// user-perceived character.
+// user-perceived character. A block at a time: most words take one.
 std::size_t findWordEnd(const char* text, std::size_t start, bool& plainAscii)
 {
-    std::uint64_t special = 0;
-    for (std::size_t end = start;; end += WordWindow) {
-        const std::uint64_t window = loadWindow(text + end);
-        const std::uint64_t spaces = flagBytesEqualTo(window, Space);
-        // Every byte before the first space; the CR flags past a real CR
-        // may be false alarms, but then that CR is flagged too.
-        const std::uint64_t inWord = spaces == 0 ? ~std::uint64_t(0) : (spaces & (~spaces + 1)) - 1;
-        special |= ((window & HighBits) | flagBytesEqualTo(window, '\r')) & inWord;
+    unsigned special = 0;
+    for (std::size_t end = start;; end += Block) {
+        const ByteBlock block = loadBlock(text + end);
+        const unsigned spaces = highBitMask(equalTo(block, Space));
+        // Every byte before the first space.
+        const unsigned inWord = (spaces & (~spaces + 1)) - 1;
+        special |= highBitMask(block | equalTo(block, '\r')) & inWord;
         if (spaces != 0) {
             plainAscii = special == 0;
-            return end + static_cast<std::size_t>(std::countr_zero(spaces) / 8);
+            return end + static_cast<std::size_t>(std::countr_zero(spaces));
         }
     }
 }
@@ -527,15 +545,15 @@ std::size_t LineTransformer::convertLinePiece(std::string_view piece, const Conv
         characterPass(piece, options, target);
         return piece.size();
     }
-    // The pass result sits between windows of spaces, so that the word
-    // reversal may read whole windows beyond either end of the piece.
-    const std::size_t needed = piece.size() + 2 * WordWindow;
+    // The pass result sits between spaces, so that the word reversal may
+    // read a whole window before the piece and a whole block after it.
+    const std::size_t needed = WordWindow + piece.size() + Block;
     if (m_passBuffer.size() < needed)
         m_passBuffer.resize(needed);
     char* passed = m_passBuffer.data();
     std::memset(passed, Space, WordWindow);
     characterPass(piece, options, passed + WordWindow);
-    std::memset(passed + WordWindow + piece.size(), Space, WordWindow);
+    std::memset(passed + WordWindow + piece.size(), Space, Block);
     return reverseWords(std::string_view(passed + WordWindow, piece.size()), lastPiece, target);
 }
 
