@@ -62,8 +62,7 @@ private:
     void characterPass(std::string_view line, const ConvertOptions& options, char* out);
     static void leetPass(std::string_view line, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
-    // `text` must have a window of spaces readable before it and a block of
-    // them after it.
+    // `text` must have eight spaces readable before it and sixteen after it.
     static std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
 
     ZibblyRandom& m_random;
