@@ -195,10 +195,10 @@ bool secondBytesInRange(WideWindow window, bool leadsOfThree, bool leadsOfFour)
     return refused == 0;
 }
 
-// For a block of well-formed characters: numbers each byte with the character it belongs to, counts the
-// whole characters and returns the bytes they cover, all but a character
-// the block's end cuts. 0 for any other block, which the caller then takes
-// character by character.
+// For a block of well-formed characters: numbers each byte with the
+// character it belongs to, counts the whole characters and returns the bytes
+// they cover, all but a character the block's end cuts. 0 for any other
+// block, which the caller then takes character by character.
 std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t& characters)
 {
     constexpr unsigned ByteBits = 8;
@@ -592,28 +592,27 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
     // The whole block is stored; bytes past those covered are not ASCII,
     // so they keep their value until the next block converts them. A block
     // with no ASCII letter, as most of Chinese text, stays as it was copied.
-    const auto caseBlock = [&](const char* from, char* to, const DrawNumbers& draws, std::size_t characters) {
-        const ByteBlock bytes = loadBlock(from);
+    const auto caseBlock = [&](const DrawNumbers& draws, std::size_t characters, std::size_t covered) {
+        const ByteBlock bytes = loadBlock(line.data() + i);
         if (any(asciiLetters(bytes))) {
             const ByteBlock cased = zibblyBlock(bytes, state, draws);
-            storeBlock(to, leetText ? leetBlock(cased) : cased);
+            storeBlock(out + i, leetText ? leetBlock(cased) : cased);
         }
         state = ZibblyRandom::stateAfter(state, characters);
+        i += covered;
     };
     while (i < size) {
         // Mostly a block of ASCII; else, in most text, one of well-formed
         // characters, numbered at once.
         if (i + Block <= size) {
             if (isAsciiBlock(line.data() + i)) {
-                caseBlock(line.data() + i, out + i, AsciiDraws, Block);
-                i += Block;
+                caseBlock(AsciiDraws, Block, Block);
                 continue;
             }
             DrawNumbers draws {};
             std::size_t characters = 0;
             if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
-                caseBlock(line.data() + i, out + i, draws, characters);
-                i += covered;
+                caseBlock(draws, characters, covered);
                 continue;
             }
         }
