@@ -187,9 +187,9 @@ bool secondBytesInRange(WideWindow window, bool leadsOfThree, bool leadsOfFour)
         if (leadsOfFour) {
             const WideWindow bit4or5 = bit5 | bitToHighBit(window, 4);
             const WideWindow lowTwoBitsClear = window & ~everyWindow(EveryByte * 3);
+            const WideWindow leadsF4 = flagWideBytesEqualTo(window, '\xF4');
             refused |= ((flagWideBytesEqualTo(window, '\xF0') << ByteBits) & ~bit4or5)
-                | ((flagWideBytesEqualTo(window, '\xF4') << ByteBits) & bit4or5)
-                | (flagWideBytesEqualTo(lowTwoBitsClear, '\xF4') & ~flagWideBytesEqualTo(window, '\xF4'));
+                | ((leadsF4 << ByteBits) & bit4or5) | (flagWideBytesEqualTo(lowTwoBitsClear, '\xF4') & ~leadsF4);
         }
     }
     return refused == 0;
