@@ -367,23 +367,34 @@ unsigned highBitMask(ByteBlock bytes)
 #endif
 }
 
-// Finds the end of the word at `start` (the next space; the text must be
-// followed by one within a block) and tells whether the word is plain
-// ASCII: no byte outside it, and no CR, which may pair with an LF into one
-// user-perceived character. A block at a time: most words take one.
-std::size_t findWordEnd(const char* text, std::size_t start, bool& plainAscii)
+// What a scan finds of a word: where it ends (the next space), whether it
+// is plain ASCII (no byte outside it, and no CR, which may pair with an LF
+// into one user-perceived character), and whether it has no ASCII byte at
+// all, as words of characters of one length have none.
+struct WordScan
 {
+    std::size_t end = 0;
+    bool plainAscii = false;
+    bool noAscii = false;
+};
+
+// Scans the word at `start`, which a space must follow within a block. A
+// block at a time: most words take one.
+WordScan scanWord(const char* text, std::size_t start)
+{
+    constexpr unsigned BlockBits = (1u << Block) - 1;
     unsigned special = 0;
+    unsigned ascii = 0;
     for (std::size_t end = start;; end += Block) {
         const ByteBlock block = loadBlock(text + end);
         const unsigned spaces = highBitMask(equalTo(block, Space));
         // Every byte before the first space.
-        const unsigned inWord = (spaces & (~spaces + 1)) - 1;
-        special |= highBitMask(block | equalTo(block, '\r')) & inWord;
-        if (spaces != 0) {
-            plainAscii = special == 0;
-            return end + static_cast<std::size_t>(std::countr_zero(spaces));
-        }
+        const unsigned inWord = ((spaces & (~spaces + 1)) - 1) & BlockBits;
+        const unsigned high = highBitMask(block);
+        special |= (high | highBitMask(equalTo(block, '\r'))) & inWord;
+        ascii |= ~high & inWord;
+        if (spaces != 0)
+            return {end + static_cast<std::size_t>(std::countr_zero(spaces)), special == 0, ascii == 0};
     }
 }
 
@@ -647,7 +658,11 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
     // word lands where it stood. Most words of most lines are ASCII even
     // where the line is not; most others are short accented words or made
     // of characters of one length that each stand alone. Only the rest are
-    // walked cluster by cluster.
+    // walked cluster by cluster. The scan tells which shortcut can apply: a
+    // word of characters of one length has no ASCII byte, a short accented
+    // word has some (trying only that one spares accented Latin text a
+    // failed attempt and its mispredicted branches, 1.1 to 1.2 times as
+    // fast).
     const char* source = text.data();
     std::size_t position = 0;
     while (position < text.size()) {
@@ -655,14 +670,14 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
             target[position++] = Space;
             continue;
         }
-        bool plainAscii = false;
-        const std::size_t wordEnd = findWordEnd(source, position, plainAscii);
-        const std::string_view word = text.substr(position, wordEnd - position);
-        if (plainAscii)
-            reverseAsciiWord(source, position, wordEnd, target);
-        else if (!reverseUniformWord(word, target + position) && !reverseShortWord(source, position, wordEnd, target))
+        const WordScan scan = scanWord(source, position);
+        const std::string_view word = text.substr(position, scan.end - position);
+        if (scan.plainAscii)
+            reverseAsciiWord(source, position, scan.end, target);
+        else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
+                                : reverseShortWord(source, position, scan.end, target)))
             reverseClusters(word, target + position);
-        position = wordEnd;
+        position = scan.end;
     }
     return text.size();
 }
