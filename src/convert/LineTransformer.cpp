@@ -677,7 +677,10 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
                                 : reverseShortWord(source, position, scan.end, target)))
             reverseClusters(word, target + position);
-        position = scan.end;
+        // The space that ends the word goes with it. (After the last word it
+        // lands in the target's slack.)
+        target[scan.end] = Space;
+        position = scan.end + 1;
     }
     return text.size();
 }
