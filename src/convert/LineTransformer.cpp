@@ -101,6 +101,9 @@ void storeBlock(char* bytes, ByteBlock block)
     std::memcpy(bytes, &block, sizeof block);
 }
 
+// Two windows, not highBitMask() of the block: numberCharacters(), which
+// the case pass tries next on the same bytes, reads the same windows (the
+// mask measured no faster, and up to 5 % slower on text outside ASCII).
 bool isAsciiBlock(const char* bytes)
 {
     return ((loadWindow(bytes) | loadWindow(bytes + WordWindow)) & HighBits) == 0;
