@@ -297,15 +297,28 @@ void copyShort(const char* from, std::size_t length, char* to)
     }
 }
 
+// Whether the three bytes at `bytes` are one well-formed character that
+// stands alone, looked up by its code point: for the characters whose first
+// two bytes other characters share that do not, as kana share theirs with
+// the combining sound marks.
+bool isSoloCharacterOfThree(const unsigned char* bytes)
+{
+    constexpr std::size_t Width = 3;
+    char32_t codePoint = 0;
+    return utf8::decode({reinterpret_cast<const char*>(bytes), Width}, codePoint) == Width
+        && (grapheme::flagsOf(codePoint) & grapheme::Solo) != 0;
+}
+
 // Whether the `Width` bytes at `bytes` are one well-formed character that
-// stands alone, as the first byte or two alone tell.
+// stands alone, mostly as the first byte or two alone tell.
 template <std::size_t Width>
 bool isSoloUnit(const unsigned char* bytes)
 {
     if constexpr (Width == 2)
         return bytes[0] < 0xE0u && grapheme::startsOnlySolo(bytes[0]) && utf8::isContinuation(bytes[1]);
     else
-        return grapheme::startsOnlySolo(bytes[0], bytes[1]) && utf8::isContinuation(bytes[2]);
+        return (grapheme::startsOnlySolo(bytes[0], bytes[1]) && utf8::isContinuation(bytes[2]))
+            || isSoloCharacterOfThree(bytes);
 }
 
 // Reverses a word of such characters, all `Width` bytes long, at a fixed
