@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace quorbit {
 
@@ -383,10 +384,29 @@ unsigned highBitMask(ByteBlock bytes)
 #endif
 }
 
+// The bytes of a block that matter to the word reversal, a bit for each.
+struct BlockMarks
+{
+    unsigned spaces = 0;
+    unsigned nonAscii = 0;
+    unsigned returns = 0; // CR, which may pair with an LF into one character
+};
+
+BlockMarks markBlock(ByteBlock block)
+{
+    return {highBitMask(equalTo(block, Space)), highBitMask(block), highBitMask(equalTo(block, '\r'))};
+}
+
+// Every bit below the lowest one set; all of them when none is.
+unsigned bitsBelowLowest(unsigned bits)
+{
+    constexpr unsigned BlockBits = (1u << Block) - 1;
+    return ((bits & (~bits + 1)) - 1) & BlockBits;
+}
+
 // What a scan finds of a word: where it ends (the next space), whether it
-// is plain ASCII (no byte outside it, and no CR, which may pair with an LF
-// into one user-perceived character), and whether it has no ASCII byte at
-// all, as words of characters of one length have none.
+// is plain ASCII (no byte outside it, and no CR), and whether it has no
+// ASCII byte at all, as words of characters of one length have none.
 struct WordScan
 {
     std::size_t end = 0;
@@ -394,23 +414,21 @@ struct WordScan
     bool noAscii = false;
 };
 
-// Scans the word at `start`, which a space must follow within a block. A
-// block at a time: most words take one.
-WordScan scanWord(const char* text, std::size_t start)
+// Scans the word at `start`, whose first block `marks` describes, and
+// which a space must follow within a block. A block at a time: most words
+// take one.
+WordScan scanWord(const char* text, std::size_t start, BlockMarks marks)
 {
-    constexpr unsigned BlockBits = (1u << Block) - 1;
     unsigned special = 0;
     unsigned ascii = 0;
-    for (std::size_t end = start;; end += Block) {
-        const ByteBlock block = loadBlock(text + end);
-        const unsigned spaces = highBitMask(equalTo(block, Space));
-        // Every byte before the first space.
-        const unsigned inWord = ((spaces & (~spaces + 1)) - 1) & BlockBits;
-        const unsigned high = highBitMask(block);
-        special |= (high | highBitMask(equalTo(block, '\r'))) & inWord;
-        ascii |= ~high & inWord;
-        if (spaces != 0)
-            return {end + static_cast<std::size_t>(std::countr_zero(spaces)), special == 0, ascii == 0};
+    for (std::size_t end = start;;) {
+        const unsigned inWord = bitsBelowLowest(marks.spaces);
+        special |= (marks.nonAscii | marks.returns) & inWord;
+        ascii |= ~marks.nonAscii & inWord;
+        if (marks.spaces != 0)
+            return {end + static_cast<std::size_t>(std::countr_zero(marks.spaces)), special == 0, ascii == 0};
+        end += Block;
+        marks = markBlock(loadBlock(text + end));
     }
 }
 
@@ -498,6 +516,121 @@ bool reverseShortWord(const char* source, std::size_t start, std::size_t end, ch
     return true;
 }
 
+// A block with its bytes moved `Bytes` places up (toward its end; down for
+// a negative count), zeros shifted in.
+template <int Bytes, std::size_t... Index>
+constexpr ByteBlock shiftPattern(std::index_sequence<Index...>)
+{
+    constexpr int Count = Block;
+    return ByteBlock {static_cast<std::uint8_t>(
+        static_cast<int>(Index) - Bytes >= 0 && static_cast<int>(Index) - Bytes < Count
+            ? static_cast<int>(Index) - Bytes
+            : Count)...};
+}
+
+template <int Bytes>
+ByteBlock shifted(ByteBlock bytes)
+{
+    return __builtin_shuffle(bytes, ByteBlock {}, shiftPattern<Bytes>(std::make_index_sequence<Block>()));
+}
+
+ByteBlock maxOf(ByteBlock a, ByteBlock b)
+{
+    return a > b ? a : b;
+}
+
+// Every byte the largest of itself and those below it (Direction 1) or
+// above it (Direction -1).
+template <int Direction>
+ByteBlock runningMax(ByteBlock bytes)
+{
+    bytes = maxOf(bytes, shifted<Direction>(bytes));
+    bytes = maxOf(bytes, shifted<2 * Direction>(bytes));
+    bytes = maxOf(bytes, shifted<4 * Direction>(bytes));
+    return maxOf(bytes, shifted<8 * Direction>(bytes));
+}
+
+// Two-byte lead bytes that start only characters standing alone, as all
+// ones: for leads C0 to CF and D0 to DF, by their low four bits.
+constexpr unsigned LowFourBits = 0x0F;
+constexpr unsigned LeadBit4 = 0x10;
+template <unsigned FirstLead, std::size_t... Low>
+constexpr ByteBlock soloLeadsFrom(std::index_sequence<Low...>)
+{
+    return ByteBlock {static_cast<std::uint8_t>(grapheme::startsOnlySolo(FirstLead | Low) ? 0xFF : 0)...};
+}
+constexpr ByteBlock SoloLeadsC = soloLeadsFrom<0xC0>(std::make_index_sequence<Block>());
+constexpr ByteBlock SoloLeadsD = soloLeadsFrom<0xD0>(std::make_index_sequence<Block>());
+
+// The two-byte characters of a block that stand alone and are well formed:
+// all ones on each of their bytes, and how far each byte moves to be back
+// in order once its word's bytes are reversed (a lead lies then where its
+// continuation belongs, and the other way round). A character cut by the
+// block's end is not one.
+struct SoloPairs
+{
+    ByteBlock bytes;
+    ByteBlock backInOrder;
+};
+
+SoloPairs findSoloPairs(ByteBlock bytes)
+{
+    constexpr unsigned char TopTwoBits = 0xC0;
+    constexpr unsigned char TopThreeBits = 0xE0;
+    const ByteBlock isContinuation = equalTo(bytes & TopTwoBits, 0x80);
+    const ByteBlock lowBits = bytes & LowFourBits;
+    const ByteBlock soloLead = where(reinterpret_cast<ByteBlock>((bytes & LeadBit4) != 0),
+                                     __builtin_shuffle(SoloLeadsD, lowBits), __builtin_shuffle(SoloLeadsC, lowBits));
+    const ByteBlock leads = equalTo(bytes & TopThreeBits, TopTwoBits) & soloLead & shifted<-1>(isContinuation);
+    const ByteBlock continuations = shifted<1>(leads);
+    return {leads | continuations, (leads & 1) | continuations};
+}
+
+// Whether a word that starts with `first` may be one reverseBlockWords()
+// takes: not when it starts with the lead of a character of three or four
+// bytes. Sparing those an attempt bound to fail keeps most of Chinese text
+// and emoji out of it.
+bool mayStartBlockWord(unsigned char first)
+{
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    return first < FirstLeadOfThree;
+}
+
+// Reverses, all at once, the block's words that lie wholly in it before
+// any CR and any byte outside ASCII but those of two-byte characters that
+// each stand alone, and copies the spaces around them. Each byte takes the
+// one as far from its word's end as it stands from its start; then each
+// two-byte character, whose bytes that swapped, takes them back in order.
+// Returns the bytes done, up to and with the last such word's ending
+// space; 0 when no word qualifies. The block must follow a space or start
+// the text. All sixteen bytes of the target are written: those past the
+// bytes done are written again later, or land in the target's slack.
+template <bool AsciiText>
+std::size_t reverseBlockWords(ByteBlock bytes, const BlockMarks& marks, char* target)
+{
+    SoloPairs solo {};
+    unsigned refused = marks.returns;
+    if constexpr (!AsciiText) {
+        solo = findSoloPairs(bytes);
+        refused |= highBitMask(bytes & ~solo.bytes);
+    }
+    const unsigned spaces = marks.spaces & bitsBelowLowest(refused);
+    if (spaces == 0)
+        return 0;
+    constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const ByteBlock isSpace = equalTo(bytes, Space);
+    // Where each byte's word starts, one past the last space at or before
+    // it (0 for the block's first word), and where it ends, at the next
+    // space at or after it: the latter as a running maximum of complements
+    // from the other end, so that the zeros shifted in count for nothing.
+    const ByteBlock start = runningMax<1>((Index + 1) & isSpace);
+    const ByteBlock end = ~runningMax<-1>(~Index & isSpace);
+    const ByteBlock reversed = start + end - 1 - Index;
+    const ByteBlock from = reversed + __builtin_shuffle(solo.backInOrder, reversed);
+    storeBlock(target, __builtin_shuffle(bytes, from));
+    return static_cast<std::size_t>(std::bit_width(spaces));
+}
+
 // Reverses an ASCII word in eight-byte windows: a window ending inside the
 // word, byte-swapped, holds its bytes in reverse; whatever it carries past
 // the word is overwritten later, or lands in the target's slack. The source
@@ -509,6 +642,63 @@ void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, ch
         const std::uint64_t reversed = __builtin_bswap64(loadWindow(source + end - done - WordWindow));
         std::memcpy(target + start + done, &reversed, sizeof reversed);
     }
+}
+
+// Whether the text, which a block of spaces follows, is ASCII alone.
+bool isAsciiText(std::string_view text)
+{
+    ByteBlock bytes {};
+    for (std::size_t at = 0; at < text.size(); at += Block)
+        bytes |= loadBlock(text.data() + at);
+    return highBitMask(bytes) == 0;
+}
+
+// The word loop of LineTransformer::reverseWords(), for a text of ASCII
+// alone or for any text.
+template <bool AsciiText>
+void reverseWordsOf(std::string_view text, char* target)
+{
+    const char* source = text.data();
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const ByteBlock bytes = loadBlock(source + position);
+        const BlockMarks marks = markBlock(bytes);
+        if (AsciiText || mayStartBlockWord(static_cast<unsigned char>(source[position]))) {
+            if (const std::size_t done = reverseBlockWords<AsciiText>(bytes, marks, target + position); done > 0) {
+                position += done;
+                continue;
+            }
+        }
+        // A word with a byte outside ASCII or a CR, or longer than a block.
+        const WordScan scan = scanWord(source, position, marks);
+        const std::string_view word = text.substr(position, scan.end - position);
+        if (scan.plainAscii)
+            reverseAsciiWord(source, position, scan.end, target);
+        else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
+                                : reverseShortWord(source, position, scan.end, target)))
+            reverseClusters(word, target + position);
+        // The space that ends the word goes with it. (After the last word it
+        // lands in the target's slack.)
+        target[scan.end] = Space;
+        position = scan.end + 1;
+    }
+}
+
+// The word loop, compiled twice where the processor may lack SSSE3: the
+// block of reverseBlockWords() is one byte shuffle with it, many moves
+// without. Flattened, so that every helper takes the instruction set of the
+// copy it is in.
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target_clones("ssse3", "default")]]
+#endif
+[[gnu::flatten]] void reverseAllWords(std::string_view text, char* target)
+{
+    // A text of ASCII alone, as most lines of most text, spares every block
+    // the search for two-byte characters.
+    if (isAsciiText(text))
+        reverseWordsOf<true>(text, target);
+    else
+        reverseWordsOf<false>(text, target);
 }
 
 } // namespace
@@ -671,33 +861,16 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
         text.remove_suffix(1);
 
     // Reversing words moves characters only within their word, so every
-    // word lands where it stood. Most words of most lines are ASCII even
-    // where the line is not; most others are short accented words or made
-    // of characters of one length that each stand alone. Only the rest are
-    // walked cluster by cluster. The scan tells which shortcut can apply: a
-    // word of characters of one length has no ASCII byte, a short accented
-    // word has some (trying only that one spares accented Latin text a
-    // failed attempt and its mispredicted branches, 1.1 to 1.2 times as
-    // fast).
-    const char* source = text.data();
-    std::size_t position = 0;
-    while (position < text.size()) {
-        if (source[position] == Space) {
-            target[position++] = Space;
-            continue;
-        }
-        const WordScan scan = scanWord(source, position);
-        const std::string_view word = text.substr(position, scan.end - position);
-        if (scan.plainAscii)
-            reverseAsciiWord(source, position, scan.end, target);
-        else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
-                                : reverseShortWord(source, position, scan.end, target)))
-            reverseClusters(word, target + position);
-        // The space that ends the word goes with it. (After the last word it
-        // lands in the target's slack.)
-        target[scan.end] = Space;
-        position = scan.end + 1;
-    }
+    // word lands where it stood. Most words of most lines are made of ASCII
+    // and two-byte characters that each stand alone (Latin, Greek,
+    // Cyrillic): those go a block of several words at a time. Of the rest,
+    // most are short accented words or made of characters of one length
+    // that each stand alone, and take a shortcut of their own; only the
+    // others are walked cluster by cluster. The scan tells which shortcut
+    // can apply: a word of characters of one length has no ASCII byte, a
+    // short accented word has some (trying only that one spares accented
+    // text a failed attempt and its mispredicted branches).
+    reverseAllWords(text, target);
     return text.size();
 }
 

@@ -34,7 +34,7 @@ public:
                              std::string& out);
 
     // Room a target needs past the end of what is written into it.
-    static constexpr std::size_t TargetSlack = 8;
+    static constexpr std::size_t TargetSlack = 16;
 
     // The conversion of one piece of a line (see below) written to `target`,
     // which must have room for piece.size() + TargetSlack bytes. Returns the
