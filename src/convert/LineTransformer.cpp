@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace quorbit {
 
 namespace {
@@ -516,33 +520,64 @@ bool reverseShortWord(const char* source, std::size_t start, std::size_t end, ch
     return true;
 }
 
+// Reverses an ASCII word in eight-byte windows: a window ending inside the
+// word, byte-swapped, holds its bytes in reverse; whatever it carries past
+// the word is overwritten later, or lands in the target's slack. The source
+// must be readable a window before the word.
+void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, char* target)
+{
+    static_assert(std::endian::native == std::endian::little);
+    for (std::size_t done = 0; done < end - start; done += WordWindow) {
+        const std::uint64_t reversed = __builtin_bswap64(loadWindow(source + end - done - WordWindow));
+        std::memcpy(target + start + done, &reversed, sizeof reversed);
+    }
+}
+
+// Several words of a block are reversed at once with the byte shuffle of
+// SSSE3, which x86 processors have had since 2006; a processor without it,
+// or of another kind, takes the words one by one. Only the functions marked
+// for it use SSSE3, and only after the processor was asked.
+#if defined(__x86_64__) || defined(__i386__)
+#define QUORBIT_BLOCK_REVERSAL 1
+
+using Vector = __m128i;
+
+[[gnu::target("ssse3")]] inline Vector vectorOf(ByteBlock bytes)
+{
+    return std::bit_cast<Vector>(bytes);
+}
+
+[[gnu::target("ssse3")]] inline ByteBlock blockOf(Vector vector)
+{
+    return std::bit_cast<ByteBlock>(vector);
+}
+
+// The bytes of `table` that `indexes` (0 to 15 each) pick.
+[[gnu::target("ssse3")]] inline ByteBlock lookUp(ByteBlock table, ByteBlock indexes)
+{
+    return blockOf(_mm_shuffle_epi8(vectorOf(table), vectorOf(indexes)));
+}
+
 // A block with its bytes moved `Bytes` places up (toward its end; down for
 // a negative count), zeros shifted in.
-template <int Bytes, std::size_t... Index>
-constexpr ByteBlock shiftPattern(std::index_sequence<Index...>)
-{
-    constexpr int Count = Block;
-    return ByteBlock {static_cast<std::uint8_t>(
-        static_cast<int>(Index) - Bytes >= 0 && static_cast<int>(Index) - Bytes < Count
-            ? static_cast<int>(Index) - Bytes
-            : Count)...};
-}
-
 template <int Bytes>
-ByteBlock shifted(ByteBlock bytes)
+[[gnu::target("ssse3")]] inline ByteBlock shifted(ByteBlock bytes)
 {
-    return __builtin_shuffle(bytes, ByteBlock {}, shiftPattern<Bytes>(std::make_index_sequence<Block>()));
+    if constexpr (Bytes >= 0)
+        return blockOf(_mm_slli_si128(vectorOf(bytes), Bytes));
+    else
+        return blockOf(_mm_srli_si128(vectorOf(bytes), -Bytes));
 }
 
-ByteBlock maxOf(ByteBlock a, ByteBlock b)
+[[gnu::target("ssse3")]] inline ByteBlock maxOf(ByteBlock a, ByteBlock b)
 {
-    return a > b ? a : b;
+    return blockOf(_mm_max_epu8(vectorOf(a), vectorOf(b)));
 }
 
 // Every byte the largest of itself and those below it (Direction 1) or
 // above it (Direction -1).
 template <int Direction>
-ByteBlock runningMax(ByteBlock bytes)
+[[gnu::target("ssse3")]] inline ByteBlock runningMax(ByteBlock bytes)
 {
     bytes = maxOf(bytes, shifted<Direction>(bytes));
     bytes = maxOf(bytes, shifted<2 * Direction>(bytes));
@@ -573,14 +608,14 @@ struct SoloPairs
     ByteBlock backInOrder;
 };
 
-SoloPairs findSoloPairs(ByteBlock bytes)
+[[gnu::target("ssse3")]] inline SoloPairs findSoloPairs(ByteBlock bytes)
 {
     constexpr unsigned char TopTwoBits = 0xC0;
     constexpr unsigned char TopThreeBits = 0xE0;
     const ByteBlock isContinuation = equalTo(bytes & TopTwoBits, 0x80);
     const ByteBlock lowBits = bytes & LowFourBits;
     const ByteBlock soloLead = where(reinterpret_cast<ByteBlock>((bytes & LeadBit4) != 0),
-                                     __builtin_shuffle(SoloLeadsD, lowBits), __builtin_shuffle(SoloLeadsC, lowBits));
+                                     lookUp(SoloLeadsD, lowBits), lookUp(SoloLeadsC, lowBits));
     const ByteBlock leads = equalTo(bytes & TopThreeBits, TopTwoBits) & soloLead & shifted<-1>(isContinuation);
     const ByteBlock continuations = shifted<1>(leads);
     return {leads | continuations, (leads & 1) | continuations};
@@ -606,7 +641,7 @@ bool mayStartBlockWord(unsigned char first)
 // the text. All sixteen bytes of the target are written: those past the
 // bytes done are written again later, or land in the target's slack.
 template <bool AsciiText>
-std::size_t reverseBlockWords(ByteBlock bytes, const BlockMarks& marks, char* target)
+[[gnu::target("ssse3")]] inline std::size_t reverseBlockWords(ByteBlock bytes, const BlockMarks& marks, char* target)
 {
     SoloPairs solo {};
     unsigned refused = marks.returns;
@@ -626,23 +661,12 @@ std::size_t reverseBlockWords(ByteBlock bytes, const BlockMarks& marks, char* ta
     const ByteBlock start = runningMax<1>((Index + 1) & isSpace);
     const ByteBlock end = ~runningMax<-1>(~Index & isSpace);
     const ByteBlock reversed = start + end - 1 - Index;
-    const ByteBlock from = reversed + __builtin_shuffle(solo.backInOrder, reversed);
-    storeBlock(target, __builtin_shuffle(bytes, from));
-    return static_cast<std::size_t>(std::bit_width(spaces));
+    storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
+    return static_cast<std::size_t>(32 - __builtin_clz(spaces));
 }
-
-// Reverses an ASCII word in eight-byte windows: a window ending inside the
-// word, byte-swapped, holds its bytes in reverse; whatever it carries past
-// the word is overwritten later, or lands in the target's slack. The source
-// must be readable a window before the word.
-void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, char* target)
-{
-    static_assert(std::endian::native == std::endian::little);
-    for (std::size_t done = 0; done < end - start; done += WordWindow) {
-        const std::uint64_t reversed = __builtin_bswap64(loadWindow(source + end - done - WordWindow));
-        std::memcpy(target + start + done, &reversed, sizeof reversed);
-    }
-}
+#else
+#define QUORBIT_BLOCK_REVERSAL 0
+#endif
 
 // Whether the text, which a block of spaces follows, is ASCII alone.
 bool isAsciiText(std::string_view text)
@@ -653,23 +677,32 @@ bool isAsciiText(std::string_view text)
     return highBitMask(bytes) == 0;
 }
 
-// The word loop of LineTransformer::reverseWords(), for a text of ASCII
-// alone or for any text.
-template <bool AsciiText>
-void reverseWordsOf(std::string_view text, char* target)
+// The word loop of LineTransformer::reverseWords(): with Blocks, for a
+// text of ASCII alone or for any text; without, word by word.
+template <bool Blocks, bool AsciiText>
+[[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target)
 {
     const char* source = text.data();
     std::size_t position = 0;
     while (position < text.size()) {
         const ByteBlock bytes = loadBlock(source + position);
         const BlockMarks marks = markBlock(bytes);
-        if (AsciiText || mayStartBlockWord(static_cast<unsigned char>(source[position]))) {
-            if (const std::size_t done = reverseBlockWords<AsciiText>(bytes, marks, target + position); done > 0) {
-                position += done;
-                continue;
+#if QUORBIT_BLOCK_REVERSAL
+        if constexpr (Blocks) {
+            if (AsciiText || mayStartBlockWord(static_cast<unsigned char>(source[position]))) {
+                if (const std::size_t done = reverseBlockWords<AsciiText>(bytes, marks, target + position); done > 0) {
+                    position += done;
+                    continue;
+                }
             }
         }
-        // A word with a byte outside ASCII or a CR, or longer than a block.
+#endif
+        if (source[position] == Space) {
+            target[position++] = Space;
+            continue;
+        }
+        // A word with a byte outside ASCII or a CR, or longer than a block;
+        // or any word, without Blocks.
         const WordScan scan = scanWord(source, position, marks);
         const std::string_view word = text.substr(position, scan.end - position);
         if (scan.plainAscii)
@@ -684,21 +717,36 @@ void reverseWordsOf(std::string_view text, char* target)
     }
 }
 
-// The word loop, compiled twice where the processor may lack SSSE3: the
-// block of reverseBlockWords() is one byte shuffle with it, many moves
-// without. Flattened, so that every helper takes the instruction set of the
-// copy it is in.
-#if defined(__x86_64__) || defined(__i386__)
-[[gnu::target_clones("ssse3", "default")]]
-#endif
-[[gnu::flatten]] void reverseAllWords(std::string_view text, char* target)
+#if QUORBIT_BLOCK_REVERSAL
+[[gnu::target("ssse3"), gnu::flatten]] void reverseWordsInBlocks(std::string_view text, char* target)
 {
     // A text of ASCII alone, as most lines of most text, spares every block
     // the search for two-byte characters.
     if (isAsciiText(text))
-        reverseWordsOf<true>(text, target);
+        reverseWordsOf<true, true>(text, target);
     else
-        reverseWordsOf<false>(text, target);
+        reverseWordsOf<true, false>(text, target);
+}
+
+bool hasByteShuffle()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
+
+void reverseAllWords(std::string_view text, char* target)
+{
+#if QUORBIT_BLOCK_REVERSAL
+    if (hasByteShuffle()) {
+        reverseWordsInBlocks(text, target);
+        return;
+    }
+#endif
+    reverseWordsOf<false, false>(text, target);
 }
 
 } // namespace
