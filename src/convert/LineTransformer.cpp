@@ -303,8 +303,8 @@ void copyShort(const char* from, std::size_t length, char* to)
 }
 
 // Whether the three bytes at `bytes` are one well-formed character that
-// stands alone, looked up by its code point: for the characters whose first
-// two bytes other characters share that do not, as kana share theirs with
+// stands alone, looked up by its code point: for characters that share
+// their first two bytes with some that do not, as kana share theirs with
 // the combining sound marks.
 bool isSoloCharacterOfThree(const unsigned char* bytes)
 {
@@ -635,7 +635,8 @@ bool mayStartBlockWord(unsigned char first)
 // any CR and any byte outside ASCII but those of two-byte characters that
 // each stand alone, and copies the spaces around them. Each byte takes the
 // one as far from its word's end as it stands from its start; then each
-// two-byte character, whose bytes that swapped, takes them back in order.
+// two-byte character, whose bytes that turned round too, takes them back
+// in order.
 // Returns the bytes done, up to and with the last such word's ending
 // space; 0 when no word qualifies. The block must follow a space or start
 // the text. All sixteen bytes of the target are written: those past the
@@ -697,12 +698,13 @@ template <bool Blocks, bool AsciiText>
             }
         }
 #endif
+        // Spaces: with Blocks, the block has taken them.
         if (source[position] == Space) {
             target[position++] = Space;
             continue;
         }
         // A word with a byte outside ASCII or a CR, or longer than a block;
-        // or any word, without Blocks.
+        // without Blocks, any word.
         const WordScan scan = scanWord(source, position, marks);
         const std::string_view word = text.substr(position, scan.end - position);
         if (scan.plainAscii)
