@@ -669,15 +669,6 @@ template <bool AsciiText>
 #define QUORBIT_BLOCK_REVERSAL 0
 #endif
 
-// Whether the text, which a block of spaces follows, is ASCII alone.
-bool isAsciiText(std::string_view text)
-{
-    ByteBlock bytes {};
-    for (std::size_t at = 0; at < text.size(); at += Block)
-        bytes |= loadBlock(text.data() + at);
-    return highBitMask(bytes) == 0;
-}
-
 // The word loop of LineTransformer::reverseWords(): with Blocks, for a
 // text of ASCII alone or for any text; without, word by word.
 template <bool Blocks, bool AsciiText>
@@ -720,6 +711,15 @@ template <bool Blocks, bool AsciiText>
 }
 
 #if QUORBIT_BLOCK_REVERSAL
+// Whether the text, which a block of spaces follows, is ASCII alone.
+bool isAsciiText(std::string_view text)
+{
+    ByteBlock bytes {};
+    for (std::size_t at = 0; at < text.size(); at += Block)
+        bytes |= loadBlock(text.data() + at);
+    return highBitMask(bytes) == 0;
+}
+
 [[gnu::target("ssse3"), gnu::flatten]] void reverseWordsInBlocks(std::string_view text, char* target)
 {
     // A text of ASCII alone, as most lines of most text, spares every block
