@@ -663,7 +663,7 @@ template <bool AsciiText>
     const ByteBlock end = ~runningMax<-1>(~Index & isSpace);
     const ByteBlock reversed = start + end - 1 - Index;
     storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
-    return static_cast<std::size_t>(32 - __builtin_clz(spaces));
+    return static_cast<std::size_t>(std::bit_width(spaces));
 }
 #else
 #define QUORBIT_BLOCK_REVERSAL 0
