@@ -14,7 +14,7 @@ PACKAGES="
   libx11-dev libxfixes-dev
   lintian desktop-file-utils appstream man-db dpkg-dev
   python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 dbus
-  qemu-user
+  qemu-user time
 "
 
 missing=""

@@ -24,12 +24,13 @@ namespace {
 
 using table_case::PrintTo;
 
+constexpr const char* GnuTime = "/usr/bin/time";
+
 struct Outcome
 {
     int exitCode = -1;
     std::string out;
     std::string err;
-    long peakKilobytes = 0;
 };
 
 std::string readFile(const fs::path& path)
@@ -91,9 +92,7 @@ protected:
             return outcome;
         }
         int status = 0;
-        rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        outcome.peakKilobytes = usage.ru_maxrss;
+        waitpid(pid, &status, 0);
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (captureOut)
             outcome.out = readFile(outPath);
@@ -265,8 +264,7 @@ TEST_F(ZibblyFilter, InputFileThatIsTheOutputFileIsRefused)
 // Memory stays flat on a line of any length: it goes on in pieces.
 TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
 {
-    // Written in chunks and measured from a fork, so that the test's own
-    // memory does not count as zibbly's.
+    // Written in chunks, so that the test's own memory stays small.
     {
         std::ofstream out(dir / "long.txt", std::ios::binary);
         const std::string chunk = [] {
@@ -279,6 +277,8 @@ TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
             out << chunk;
     }
     for (const char* option : {"-b", "-l", "-z"}) {
+        // Measured by GNU time: a process started from this one would count
+        // this one's memory as its own, as the peak survives exec.
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -290,14 +290,16 @@ TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
             const std::string options = std::string(sanitizerOptions ? sanitizerOptions : "") + ":quarantine_size_mb=1";
             ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             const std::string path = (dir / "long.txt").string();
-            execl(ZIBBLY_PATH, ZIBBLY_PATH, option, path.c_str(), static_cast<char*>(nullptr));
+            const std::string peakPath = (dir / "peak").string();
+            execl(GnuTime, GnuTime, "--format=%M", "--output", peakPath.c_str(), ZIBBLY_PATH, option, path.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
-        rusage usage {};
-        wait4(pid, &status, 0, &usage);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option;
-        EXPECT_LT(usage.ru_maxrss, 32 << 10) << option << ": the 100 MB line was held whole";
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option << ": status " << status;
+        const long peakKilobytes = std::stol(readFile(dir / "peak"));
+        EXPECT_LT(peakKilobytes, 32 << 10) << option << ": the 100 MB line was held whole";
     }
 }
 
