@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <string>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +178,53 @@ TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
         ASSERT_EQ(stretch.size(), lineByLine.size());
         EXPECT_TRUE(stretch == lineByLine) << "options: " << testing::PrintToString(args);
         EXPECT_EQ(stretch.back(), '\n'); // the last line still gets its line break
+    }
+}
+
+// With more than one processor, stretches of whole lines are converted on
+// several at once; the output must be what one processor gives, wherever
+// the blocks and the shared stretches begin and end: lines longer than a
+// block, CR LF pairs split between blocks, lone CRs, a last line without
+// a line break, and input from a pipe as well as from a file.
+TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor here";
+    std::string input;
+    for (int line = 0; input.size() < (6 << 20); ++line) {
+        input += "Going g\xC3\xA9o \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ";
+        input.append(static_cast<std::size_t>(line % 97), 'i');
+        if (line % 1000 == 500)
+            input.append(300 << 10, 'w'); // longer than a block
+        input += line % 50 == 7 ? "\r\n" : line % 70 == 9 ? "\r" : "\n";
+    }
+    for (std::size_t at = 1 << 16; at < input.size(); at += 1 << 17)
+        input.insert(at - 1, "\r\n"); // pairs across block boundaries
+    input += "last line";
+    writeFile(dir / "in.txt", input);
+    int firstProcessor = 0;
+    while (!CPU_ISSET(firstProcessor, &all))
+        ++firstProcessor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(firstProcessor, &one);
+    const std::vector<std::vector<std::string>> optionSets = {{"-z", "-l", "-b", "--seed", "5"}, {"-l"}, {"-b", "--crlf"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        for (const bool fromFile : {true, false}) {
+            std::vector<std::string> args = options;
+            if (fromFile)
+                args.push_back("in.txt");
+            const std::string_view standardInput = fromFile ? std::string_view() : std::string_view(input);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+            const Outcome onOne = run(args, standardInput);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+            const Outcome onAll = run(args, standardInput);
+            EXPECT_EQ(onAll.exitCode, 0) << onAll.err;
+            ASSERT_EQ(onAll.out.size(), onOne.out.size());
+            EXPECT_TRUE(onAll.out == onOne.out) << testing::PrintToString(args);
+        }
     }
 }
 

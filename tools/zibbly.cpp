@@ -2,13 +2,13 @@
 // Reads text files (or standard input), converts every line with the same
 // core as the window, and writes the lines to standard output.
 
-#include "LineSplitter.h"
+#include "LineConverter.h"
 #include "OutputBuffer.h"
+#include "StretchWorkers.h"
 
-#include "LineTransformer.h"
 #include "QuorbitVersion.h"
-#include "ZibblyRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -32,15 +32,22 @@ constexpr int ExitUsage = 2;
 // Blocks small enough that what is read, converted and written stays in the
 // processor's cache: 64 KiB ran a third faster than 1 MiB.
 constexpr std::size_t ReadBlockSize = 1 << 16;
+// With several threads, each thread's share of a block: twice as much ran
+// 2 to 7 % faster, as the threads then wait on each other less often.
+constexpr std::size_t SharedBlockSize = 1 << 17;
+// A stream is not shared among more threads than this: past a few, memory
+// rather than the processors would set the pace.
+constexpr std::size_t MaxThreads = 8;
+// A stretch of whole lines shorter than this is converted on one thread:
+// sharing it would cost more than it saves.
+constexpr std::size_t MinSharedStretch = 1 << 16;
 constexpr const char* StandardInputName = "-";
 
 enum LongOnlyOption { SeedOption = 256, CrlfOption, VersionOption };
 
 struct Settings
 {
-    quorbit::ConvertOptions options;
-    std::optional<std::uint32_t> seed;
-    bool crlf = false;
+    LineConverter::Settings lines;
     std::vector<std::string> files;
 };
 
@@ -121,13 +128,13 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
     while ((option = getopt_long(argc, argv, ":zlbh", LongOptions, nullptr)) != -1) {
         const std::string argument = argv[optind - 1];
         switch (option) {
-        case 'z': settings.options.zibblyCase = true; break;
-        case 'l': settings.options.leetText = true; break;
-        case 'b': settings.options.backwards = true; break;
-        case CrlfOption: settings.crlf = true; break;
+        case 'z': settings.lines.options.zibblyCase = true; break;
+        case 'l': settings.lines.options.leetText = true; break;
+        case 'b': settings.lines.options.backwards = true; break;
+        case CrlfOption: settings.lines.crlf = true; break;
         case SeedOption:
-            settings.seed = parseSeed(optarg);
-            if (!settings.seed)
+            settings.lines.seed = parseSeed(optarg);
+            if (!settings.lines.seed)
                 return usageError("invalid seed '" + std::string(optarg) + "' (expected 0 to 4294967295)");
             break;
         case 'h': printUsage(); return finishStandardOutput();
@@ -153,17 +160,18 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
 class Filter
 {
 public:
-    Filter(const Settings& settings, quorbit::ZibblyRandom& random)
+    explicit Filter(const Settings& settings)
         : m_settings(settings)
-        , m_transformer(random)
+        , m_threads(std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads))
         , m_output(STDOUT_FILENO, ReadBlockSize) // written out as it was read
-        , m_lineEnd(settings.crlf ? "\r\n" : "\n")
-        , m_block(ReadBlockSize, '\0')
+        , m_block(m_threads == 1 ? ReadBlockSize : m_threads * SharedBlockSize, '\0')
     {
         struct stat output {};
         m_outputIsRegularFile = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
         m_outputDevice = output.st_dev;
         m_outputInode = output.st_ino;
+        if (m_threads > 1)
+            m_workers.emplace(settings.lines, STDOUT_FILENO, m_threads - 1);
     }
 
     // False when the output failed: nothing more can be written then.
@@ -195,7 +203,7 @@ public:
         return written;
     }
 
-    bool finish() { return writeOk(m_output.flush()); }
+    bool finish() { return outputOk(m_output.flush()); }
 
 private:
     bool isOutputFileWithDataLeft(int fd, const struct stat& input) const
@@ -213,80 +221,74 @@ private:
 
     bool convertStream(int fd, const std::string& name, bool& readFailed)
     {
-        const quorbit::ConvertOptions options = m_settings.options;
-        LineSplitter splitter([options](std::string_view unfinishedLine) {
-            return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
-        });
-        // Without ZibblyCase and Backwards a line's conversion does not
-        // depend on where it starts or ends, so whole lines ending in LF go
-        // through in one stretch, as tr would.
-        const bool wholeLinesAtOnce = !options.zibblyCase && !options.backwards && !m_settings.crlf;
-        bool writeFailed = false;
-        bool lineStarted = false;
-        auto onLine = [&](std::string_view part, bool lineEnds) {
-            if (!lineStarted)
-                m_transformer.beginLine(options);
-            convertInto(part, options, lineEnds);
-            lineStarted = !lineEnds;
-            if (lineEnds)
-                m_output.append(m_lineEnd);
-        };
-        for (;;) {
-            const ssize_t count = ::read(fd, m_block.data(), m_block.size());
+        LineConverter lines(m_settings.lines);
+        for (bool more = true; more;) {
+            std::size_t size = 0;
+            more = readBlock(fd, name, size, readFailed);
+            // Whatever was read before a read error is still converted.
+            if (size > 0 && !convertBlock(std::string_view(m_block.data(), size), lines))
+                return false;
+            // What is converted is shown at once when no more input is ready.
+            const bool flushed = more && inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
+            if (!outputOk(flushed))
+                return false;
+        }
+        lines.finish(m_output);
+        return outputOk(m_output.flushIfFull());
+    }
+
+    // Reads into the block as much as the input has ready, up to its size.
+    // False once the input has ended or failed.
+    bool readBlock(int fd, const std::string& name, std::size_t& size, bool& readFailed)
+    {
+        while (size < m_block.size()) {
+            const ssize_t count = ::read(fd, m_block.data() + size, m_block.size() - size);
             if (count == 0)
-                break;
+                return false;
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
                 reportFileError("cannot read", name, errno);
                 readFailed = true;
-                break;
+                return false;
             }
-            std::string_view block(m_block.data(), static_cast<std::size_t>(count));
-            if (wholeLinesAtOnce && splitter.holdsNothing())
-                block = convertWholeLines(block, options);
-            splitter.feed(block, onLine);
-            // What is converted is shown at once when no more input is ready.
-            const bool flushed = inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
-            if (!writeOk(flushed)) {
-                writeFailed = true;
+            size += static_cast<std::size_t>(count);
+            if (inputIdle(fd))
                 break;
-            }
         }
-        if (writeFailed)
-            return false;
-        // Whatever was read before a read error is still converted.
-        splitter.finish(onLine);
-        return writeOk(m_output.flushIfFull());
+        return true;
     }
 
-    // Converts the block's lines up to its last LF in one go, when none of
-    // them holds a CR (whose line end becomes LF); gives back the rest.
-    std::string_view convertWholeLines(std::string_view block, const quorbit::ConvertOptions& options)
+    // False when the output failed.
+    bool convertBlock(std::string_view block, LineConverter& lines)
     {
-        if (std::memchr(block.data(), '\r', block.size()))
-            return block;
-        const auto* lastNewline = static_cast<const char*>(::memrchr(block.data(), '\n', block.size()));
-        if (!lastNewline)
-            return block;
-        const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
-        m_transformer.beginLine(options);
-        convertInto(block.substr(0, wholeLines), options, true);
-        return block.substr(wholeLines);
+        if (!m_workers || block.size() < MinSharedStretch) {
+            lines.feed(block, m_output);
+            return true;
+        }
+        // The line left unfinished by the last block ends first.
+        if (!lines.holdsNothing()) {
+            const std::size_t lineEnd = std::min(block.find('\n'), block.size() - 1) + 1;
+            lines.feed(block.substr(0, lineEnd), m_output);
+            block.remove_prefix(lineEnd);
+        }
+        const std::size_t wholeLines = block.rfind('\n') + 1; // 0 without a LF
+        if (wholeLines >= MinSharedStretch && lines.holdsNothing()) {
+            if (!m_workers->convert(block.substr(0, wholeLines), lines, m_output))
+                return writeError(m_workers->errorNumber());
+            block.remove_prefix(wholeLines);
+        }
+        lines.feed(block, m_output);
+        return true;
     }
 
-    // Converts straight into the output buffer, which is never filled first.
-    void convertInto(std::string_view part, const quorbit::ConvertOptions& options, bool lineEnds)
-    {
-        char* target = m_output.room(part.size() + quorbit::LineTransformer::TargetSlack);
-        m_output.commit(m_transformer.convertLinePiece(part, options, target, lineEnds));
-    }
+    bool outputOk(bool ok) const { return ok || writeError(m_output.errorNumber()); }
 
-    bool writeOk(bool ok)
+    // Always false.
+    static bool writeError(int errorNumber)
     {
-        if (!ok)
-            std::fprintf(stderr, "zibbly: write error: %s\n", std::strerror(m_output.errorNumber()));
-        return ok;
+        std::fprintf(stderr, "zibbly: write error: %s\n", std::strerror(errorNumber));
+        return false;
     }
 
     static void reportFileError(const char* what, const std::string& name, int errorNumber)
@@ -301,22 +303,19 @@ private:
     }
 
     const Settings& m_settings;
-    quorbit::LineTransformer m_transformer;
+    std::size_t m_threads;
     OutputBuffer m_output;
-    std::string_view m_lineEnd;
     std::string m_block;
     bool m_outputIsRegularFile = false;
     dev_t m_outputDevice = 0;
     ino_t m_outputInode = 0;
+    // Last, so that the helpers stop before the block they read goes.
+    std::optional<StretchWorkers> m_workers;
 };
 
 int run(const Settings& settings)
 {
-    const std::uint32_t seed = settings.seed.value_or(0);
-    quorbit::ZibblyRandom random = settings.seed
-        ? quorbit::ZibblyRandom([seed] { return seed; })
-        : quorbit::ZibblyRandom();
-    Filter filter(settings, random);
+    Filter filter(settings);
     bool readFailed = false;
     for (const std::string& name : settings.files) {
         if (!filter.convertFile(name, readFailed))

@@ -1,0 +1,73 @@
+#include "LineConverter.h"
+
+#include <cstring>
+
+namespace {
+
+quorbit::ZibblyRandom makeRandom(std::optional<std::uint32_t> seed)
+{
+    if (!seed)
+        return quorbit::ZibblyRandom();
+    return quorbit::ZibblyRandom([value = *seed] { return value; });
+}
+
+} // namespace
+
+LineConverter::LineConverter(const Settings& settings)
+    : m_options(settings.options)
+    , m_random(makeRandom(settings.seed))
+    , m_transformer(m_random)
+    , m_splitter([options = settings.options](std::string_view unfinishedLine) {
+        return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
+    })
+    , m_lineEnd(settings.crlf ? "\r\n" : "\n")
+    // Without ZibblyCase and Backwards a line's conversion does not depend
+    // on where it starts or ends, so whole lines ending in LF go through in
+    // one stretch, as tr would.
+    , m_wholeLinesAtOnce(!settings.options.zibblyCase && !settings.options.backwards && !settings.crlf)
+{
+}
+
+void LineConverter::feed(std::string_view block, OutputBuffer& output)
+{
+    if (m_wholeLinesAtOnce && m_splitter.holdsNothing())
+        block = convertWholeLines(block, output);
+    m_splitter.feed(block, [&](std::string_view part, bool lineEnds) { onLine(part, lineEnds, output); });
+}
+
+void LineConverter::finish(OutputBuffer& output)
+{
+    m_splitter.finish([&](std::string_view part, bool lineEnds) { onLine(part, lineEnds, output); });
+}
+
+void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& output)
+{
+    if (!m_lineStarted)
+        m_transformer.beginLine(m_options);
+    convertInto(part, lineEnds, output);
+    m_lineStarted = !lineEnds;
+    if (lineEnds)
+        output.append(m_lineEnd);
+}
+
+// Converts the block's lines up to its last LF in one go, when none of them
+// holds a CR (whose line end becomes LF); gives back the rest.
+std::string_view LineConverter::convertWholeLines(std::string_view block, OutputBuffer& output)
+{
+    if (std::memchr(block.data(), '\r', block.size()))
+        return block;
+    const auto* lastNewline = static_cast<const char*>(::memrchr(block.data(), '\n', block.size()));
+    if (!lastNewline)
+        return block;
+    const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
+    m_transformer.beginLine(m_options);
+    convertInto(block.substr(0, wholeLines), true, output);
+    return block.substr(wholeLines);
+}
+
+// Converts straight into the output buffer, which is never filled first.
+void LineConverter::convertInto(std::string_view part, bool lineEnds, OutputBuffer& output)
+{
+    char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);
+    output.commit(m_transformer.convertLinePiece(part, m_options, target, lineEnds));
+}

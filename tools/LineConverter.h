@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LineSplitter.h"
+#include "OutputBuffer.h"
+
+#include "LineTransformer.h"
+#include "ZibblyRandom.h"
+
+#include <optional>
+#include <string_view>
+
+// Converts a byte stream, fed in blocks, line by line into an OutputBuffer:
+// cuts it into lines with a LineSplitter and converts each line with the
+// core, ending it with the chosen line break.
+class LineConverter
+{
+public:
+    struct Settings
+    {
+        quorbit::ConvertOptions options;
+        std::optional<std::uint32_t> seed; // every line's seed; else the clock's
+        bool crlf = false;
+    };
+
+    explicit LineConverter(const Settings& settings);
+    LineConverter(const LineConverter&) = delete;
+    LineConverter& operator=(const LineConverter&) = delete;
+
+    void feed(std::string_view block, OutputBuffer& output);
+    // Ends the stream: a last line without a line break is still a line.
+    void finish(OutputBuffer& output);
+
+    // True between lines: the next byte fed starts a new one.
+    bool holdsNothing() const { return m_splitter.holdsNothing(); }
+
+private:
+    std::string_view convertWholeLines(std::string_view block, OutputBuffer& output);
+    void convertInto(std::string_view part, bool lineEnds, OutputBuffer& output);
+    void onLine(std::string_view part, bool lineEnds, OutputBuffer& output);
+
+    quorbit::ConvertOptions m_options;
+    quorbit::ZibblyRandom m_random;
+    quorbit::LineTransformer m_transformer;
+    LineSplitter m_splitter;
+    std::string_view m_lineEnd;
+    bool m_wholeLinesAtOnce;
+    bool m_lineStarted = false;
+};

@@ -1,0 +1,123 @@
+#include "StretchWorkers.h"
+
+#include <algorithm>
+#include <functional>
+#include <sched.h>
+#include <utility>
+#include <system_error>
+
+namespace {
+
+// Small enough that the threads finish a stretch together, large enough
+// that taking a part costs next to nothing beside converting it.
+constexpr std::size_t PartSize = 1 << 15;
+
+} // namespace
+
+StretchWorkers::StretchWorkers(const LineConverter::Settings& settings, int fd, std::size_t helpers)
+    : m_fd(fd)
+{
+    for (std::size_t i = 0; i < helpers; ++i) {
+        auto converter = std::make_unique<LineConverter>(settings);
+        try {
+            m_helpers.emplace_back(&StretchWorkers::helpUntilStopped, this, std::ref(*converter));
+        } catch (const std::system_error&) {
+            break; // the threads there are still share the work
+        }
+        m_helperConverters.push_back(std::move(converter));
+    }
+}
+
+StretchWorkers::~StretchWorkers()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_partsReady.notify_all();
+    for (std::thread& helper : m_helpers)
+        helper.join();
+}
+
+bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output)
+{
+    std::unique_lock lock(m_mutex);
+    cutIntoParts(wholeLines);
+    m_partsReady.notify_all();
+    takeParts(own, lock);
+    m_allDone.wait(lock, [this] { return m_partsDone == m_partCount; });
+    if (m_error)
+        std::rethrow_exception(std::exchange(m_error, nullptr));
+    lock.unlock(); // every part is done: the helpers wait for the next stretch
+    return writeInOrder(output);
+}
+
+// Parts of about PartSize, each ending with a line's LF: a line longer
+// than a part makes its part longer.
+void StretchWorkers::cutIntoParts(std::string_view wholeLines)
+{
+    m_partCount = 0;
+    m_nextPart = 0;
+    m_partsDone = 0;
+    while (!wholeLines.empty()) {
+        const std::size_t end = wholeLines.find('\n', std::min(PartSize, wholeLines.size()) - 1) + 1;
+        if (m_partCount == m_parts.size())
+            m_parts.push_back({{}, OutputBuffer(m_fd, 0)});
+        m_parts[m_partCount++].text = wholeLines.substr(0, end);
+        wholeLines.remove_prefix(end);
+    }
+}
+
+void StretchWorkers::helpUntilStopped(LineConverter& converter)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_partsReady.wait(lock, [this] { return m_stopping || m_nextPart < m_partCount; });
+        if (m_stopping)
+            return;
+        takeParts(converter, lock);
+        if (m_partsDone == m_partCount)
+            m_allDone.notify_one();
+    }
+}
+
+void StretchWorkers::takeParts(LineConverter& converter, std::unique_lock<std::mutex>& lock)
+{
+    while (m_nextPart < m_partCount) {
+        Part& part = m_parts[m_nextPart++];
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            converter.feed(part.text, part.output);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (error && !m_error)
+            m_error = error;
+        ++m_partsDone;
+    }
+}
+
+bool StretchWorkers::writeInOrder(OutputBuffer& output)
+{
+    if (!output.flush()) {
+        m_errorNumber = output.errorNumber();
+        return false;
+    }
+    for (std::size_t i = 0; i < m_partCount; ++i) {
+        if (!m_parts[i].output.flush()) {
+            m_errorNumber = m_parts[i].output.errorNumber();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t StretchWorkers::availableProcessors()
+{
+    cpu_set_t processors;
+    if (::sched_getaffinity(0, sizeof processors, &processors) != 0)
+        return 1;
+    return static_cast<std::size_t>(CPU_COUNT(&processors));
+}
