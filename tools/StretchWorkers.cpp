@@ -8,9 +8,11 @@
 
 namespace {
 
-// Small enough that the threads finish a stretch together, large enough
-// that taking a part costs next to nothing beside converting it.
-constexpr std::size_t PartSize = 1 << 15;
+// Each part is this share of what is left of the stretch, so that the
+// parts grow smaller towards its end and the threads finish it together.
+constexpr std::size_t PartsPerThreadLeft = 2;
+// Large enough that taking a part costs next to nothing beside converting it.
+constexpr std::size_t MinPartSize = 1 << 13;
 
 } // namespace
 
@@ -52,15 +54,17 @@ bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, Ou
     return writeInOrder(output);
 }
 
-// Parts of about PartSize, each ending with a line's LF: a line longer
-// than a part makes its part longer.
+// Each part ends with a line's LF: a line longer than a part makes its
+// part longer.
 void StretchWorkers::cutIntoParts(std::string_view wholeLines)
 {
     m_partCount = 0;
     m_nextPart = 0;
     m_partsDone = 0;
+    const std::size_t threads = m_helpers.size() + 1;
     while (!wholeLines.empty()) {
-        const std::size_t end = wholeLines.find('\n', std::min(PartSize, wholeLines.size()) - 1) + 1;
+        const std::size_t size = std::max(wholeLines.size() / (PartsPerThreadLeft * threads), MinPartSize);
+        const std::size_t end = wholeLines.find('\n', std::min(size, wholeLines.size()) - 1) + 1;
         if (m_partCount == m_parts.size())
             m_parts.push_back({{}, OutputBuffer(m_fd, 0)});
         m_parts[m_partCount++].text = wholeLines.substr(0, end);

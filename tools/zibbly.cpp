@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <getopt.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <poll.h>
@@ -164,14 +165,14 @@ public:
         : m_settings(settings)
         , m_threads(std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads))
         , m_output(STDOUT_FILENO, ReadBlockSize) // written out as it was read
-        , m_block(m_threads == 1 ? ReadBlockSize : m_threads * SharedBlockSize, '\0')
+        , m_blockSize(m_threads == 1 ? ReadBlockSize : m_threads * SharedBlockSize)
+        // Not value-initialised: what is read is all that is used.
+        , m_block(std::make_unique_for_overwrite<char[]>(m_blockSize))
     {
         struct stat output {};
         m_outputIsRegularFile = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
         m_outputDevice = output.st_dev;
         m_outputInode = output.st_ino;
-        if (m_threads > 1)
-            m_workers.emplace(settings.lines, STDOUT_FILENO, m_threads - 1);
     }
 
     // False when the output failed: nothing more can be written then.
@@ -226,7 +227,7 @@ private:
             std::size_t size = 0;
             more = readBlock(fd, name, size, readFailed);
             // Whatever was read before a read error is still converted.
-            if (size > 0 && !convertBlock(std::string_view(m_block.data(), size), lines))
+            if (size > 0 && !convertBlock(std::string_view(m_block.get(), size), lines))
                 return false;
             // What is converted is shown at once when no more input is ready.
             const bool flushed = more && inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
@@ -241,8 +242,8 @@ private:
     // False once the input has ended or failed.
     bool readBlock(int fd, const std::string& name, std::size_t& size, bool& readFailed)
     {
-        while (size < m_block.size()) {
-            const ssize_t count = ::read(fd, m_block.data() + size, m_block.size() - size);
+        while (size < m_blockSize) {
+            const ssize_t count = ::read(fd, m_block.get() + size, m_blockSize - size);
             if (count == 0)
                 return false;
             if (count < 0) {
@@ -262,7 +263,7 @@ private:
     // False when the output failed.
     bool convertBlock(std::string_view block, LineConverter& lines)
     {
-        if (!m_workers || block.size() < MinSharedStretch) {
+        if (m_threads == 1 || block.size() < MinSharedStretch) {
             lines.feed(block, m_output);
             return true;
         }
@@ -274,6 +275,9 @@ private:
         }
         const std::size_t wholeLines = block.rfind('\n') + 1; // 0 without a LF
         if (wholeLines >= MinSharedStretch && lines.holdsNothing()) {
+            // Started at the first stretch, so that small input starts no thread.
+            if (!m_workers)
+                m_workers.emplace(m_settings.lines, STDOUT_FILENO, m_threads - 1);
             if (!m_workers->convert(block.substr(0, wholeLines), lines, m_output))
                 return writeError(m_workers->errorNumber());
             block.remove_prefix(wholeLines);
@@ -305,7 +309,8 @@ private:
     const Settings& m_settings;
     std::size_t m_threads;
     OutputBuffer m_output;
-    std::string m_block;
+    std::size_t m_blockSize;
+    std::unique_ptr<char[]> m_block;
     bool m_outputIsRegularFile = false;
     dev_t m_outputDevice = 0;
     ino_t m_outputInode = 0;
