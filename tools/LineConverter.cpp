@@ -1,5 +1,6 @@
 #include "LineConverter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,7 +21,7 @@ LineConverter::LineConverter(const Settings& settings)
     , m_splitter([options = settings.options](std::string_view unfinishedLine) {
         return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
     })
-    , m_lineEnd(settings.crlf ? "\r\n" : "\n")
+    , m_crlf(settings.crlf)
     // Without ZibblyCase and Backwards a line's conversion does not depend
     // on where it starts or ends, so whole lines ending in LF go through in
     // one stretch, as tr would.
@@ -30,9 +31,22 @@ LineConverter::LineConverter(const Settings& settings)
 
 void LineConverter::feed(std::string_view block, OutputBuffer& output)
 {
-    if (m_wholeLinesAtOnce && m_splitter.holdsNothing())
+    if (m_wholeLinesAtOnce) {
+        block.remove_prefix(finishLine(block, output));
         block = convertWholeLines(block, output);
+    }
     m_splitter.feed(block, [&](std::string_view part, bool lineEnds) { onLine(part, lineEnds, output); });
+}
+
+std::size_t LineConverter::finishLine(std::string_view block, OutputBuffer& output)
+{
+    if (m_splitter.holdsNothing())
+        return 0;
+    const std::size_t lineEnd = std::min(block.find('\n'), block.size() - 1) + 1; // 0 for an empty block
+    m_splitter.feed(block.substr(0, lineEnd), [&](std::string_view part, bool lineEnds) {
+        onLine(part, lineEnds, output);
+    });
+    return lineEnd;
 }
 
 void LineConverter::finish(OutputBuffer& output)
@@ -44,17 +58,26 @@ void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& o
 {
     if (!m_lineStarted)
         m_transformer.beginLine(m_options);
-    convertInto(part, lineEnds, output);
     m_lineStarted = !lineEnds;
-    if (lineEnds)
-        output.append(m_lineEnd);
+    // The line break lands in the slack past the converted bytes: lines
+    // are short, and a second call per line would cost as much as the line.
+    static_assert(quorbit::LineTransformer::TargetSlack >= 2);
+    char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);
+    std::size_t written = m_transformer.convertLinePiece(part, m_options, target, lineEnds);
+    if (lineEnds) {
+        if (m_crlf)
+            target[written++] = '\r';
+        target[written++] = '\n';
+    }
+    output.commit(written);
 }
 
-// Converts the block's lines up to its last LF in one go, when none of them
-// holds a CR (whose line end becomes LF); gives back the rest.
+// Converts the block's lines up to its last LF in one go, when the block
+// starts a line and none of its lines holds a CR (whose line end becomes
+// LF); gives back the rest.
 std::string_view LineConverter::convertWholeLines(std::string_view block, OutputBuffer& output)
 {
-    if (std::memchr(block.data(), '\r', block.size()))
+    if (!m_splitter.holdsNothing() || std::memchr(block.data(), '\r', block.size()))
         return block;
     const auto* lastNewline = static_cast<const char*>(::memrchr(block.data(), '\n', block.size()));
     if (!lastNewline)

@@ -30,6 +30,11 @@ public:
     // Ends the stream: a last line without a line break is still a line.
     void finish(OutputBuffer& output);
 
+    // Feeds `block` as far as the end of the line left unfinished by what
+    // was fed before (its first LF), and returns how much that is: 0 when
+    // no line is unfinished.
+    std::size_t finishLine(std::string_view block, OutputBuffer& output);
+
     // True between lines: the next byte fed starts a new one.
     bool holdsNothing() const { return m_splitter.holdsNothing(); }
 
@@ -42,7 +47,7 @@ private:
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer;
     LineSplitter m_splitter;
-    std::string_view m_lineEnd;
+    bool m_crlf;
     bool m_wholeLinesAtOnce;
     bool m_lineStarted = false;
 };

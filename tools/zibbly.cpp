@@ -268,11 +268,7 @@ private:
             return true;
         }
         // The line left unfinished by the last block ends first.
-        if (!lines.holdsNothing()) {
-            const std::size_t lineEnd = std::min(block.find('\n'), block.size() - 1) + 1;
-            lines.feed(block.substr(0, lineEnd), m_output);
-            block.remove_prefix(lineEnd);
-        }
+        block.remove_prefix(lines.finishLine(block, m_output));
         const std::size_t wholeLines = block.rfind('\n') + 1; // 0 without a LF
         if (wholeLines >= MinSharedStretch && lines.holdsNothing()) {
             // Started at the first stretch, so that small input starts no thread.
