@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -101,6 +103,51 @@ protected:
         return outcome;
     }
 
+    // Runs zibbly with `input` coming through a pipe in pieces of odd sizes,
+    // now and then after a pause, as from a slow writer; gives its output.
+    std::string runThroughPipe(std::vector<std::string> args, std::string_view input)
+    {
+        std::signal(SIGPIPE, SIG_IGN); // should zibbly end early, the test must see it
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        const fs::path outPath = dir / "piped";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        args.insert(args.begin(), ZIBBLY_PATH);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[0]);
+        EXPECT_EQ(spawned, 0);
+        const std::size_t pieceSizes[] = {1, 4093, 65536, 100'000, 300'000};
+        std::size_t piece = 0;
+        for (std::size_t at = 0; spawned == 0 && at < input.size(); ++piece) {
+            const std::size_t size = std::min(pieceSizes[piece * 7 % std::size(pieceSizes)], input.size() - at);
+            const ssize_t written = ::write(pipeEnds[1], input.data() + at, size);
+            if (written <= 0)
+                break;
+            at += static_cast<std::size_t>(written);
+            if (piece % 5 == 0)
+                ::usleep(1000);
+        }
+        ::close(pipeEnds[1]);
+        int status = 0;
+        if (spawned == 0)
+            waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        return readFile(outPath);
+    }
+
     fs::path dir;
 };
 
@@ -182,10 +229,11 @@ TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
 }
 
 // With more than one processor, stretches of whole lines are converted on
-// several at once; the output must be what one processor gives, wherever
-// the blocks and the shared stretches begin and end: lines longer than a
-// block, CR LF pairs split between blocks, lone CRs, a last line without
-// a line break, and input from a pipe as well as from a file.
+// several at once, and the next block is read meanwhile; the output must be
+// what one processor gives, wherever the blocks and the shared stretches
+// begin and end: lines longer than a block, CR LF pairs split between
+// blocks, lone CRs, a last line without a line break, and input from a
+// file as well as from a pipe that is now full, now empty.
 TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
 {
     cpu_set_t all;
@@ -212,19 +260,18 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
     CPU_SET(firstProcessor, &one);
     const std::vector<std::vector<std::string>> optionSets = {{"-z", "-l", "-b", "--seed", "5"}, {"-l"}, {"-b", "--crlf"}};
     for (const std::vector<std::string>& options : optionSets) {
-        for (const bool fromFile : {true, false}) {
-            std::vector<std::string> args = options;
-            if (fromFile)
-                args.push_back("in.txt");
-            const std::string_view standardInput = fromFile ? std::string_view() : std::string_view(input);
-            ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-            const Outcome onOne = run(args, standardInput);
-            ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
-            const Outcome onAll = run(args, standardInput);
-            EXPECT_EQ(onAll.exitCode, 0) << onAll.err;
-            ASSERT_EQ(onAll.out.size(), onOne.out.size());
-            EXPECT_TRUE(onAll.out == onOne.out) << testing::PrintToString(args);
-        }
+        std::vector<std::string> args = options;
+        args.push_back("in.txt");
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        const Outcome onOne = run(args);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+        const Outcome onAll = run(args);
+        EXPECT_EQ(onAll.exitCode, 0) << onAll.err;
+        ASSERT_EQ(onAll.out.size(), onOne.out.size());
+        EXPECT_TRUE(onAll.out == onOne.out) << testing::PrintToString(args);
+        const std::string throughPipe = runThroughPipe(options, input);
+        ASSERT_EQ(throughPipe.size(), onOne.out.size());
+        EXPECT_TRUE(throughPipe == onOne.out) << "through a pipe: " << testing::PrintToString(options);
     }
 }
 
@@ -364,41 +411,63 @@ TEST_F(ZibblyFilter, LineInPiecesComesOutAsAWhole)
     EXPECT_EQ(run({"-b", "long.txt"}).out, expected);
 }
 
-// A terminal or a slow writer sees each line as soon as it is complete.
+// A terminal or a slow writer sees each line as soon as it is complete,
+// after a few bytes as after a block large enough to be shared among
+// processors (while which the next block is read only if it is there).
 TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
 {
-    int input[2];
-    int output[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(output), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    std::string program = ZIBBLY_PATH;
-    std::string leet = "-l";
-    char* argv[] = {program.data(), leet.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
-    ::close(output[1]);
+    std::string manyLines;
+    std::string manyConverted;
+    while (manyLines.size() < (100 << 10)) {
+        manyLines += "going gently\n";
+        manyConverted += "601n6 63ntly\n";
+    }
+    const std::pair<std::string, std::string> cases[] = {{"go\n", "60\n"}, {manyLines, manyConverted}};
+    for (const auto& [lines, converted] : cases) {
+        int input[2];
+        int output[2];
+        ASSERT_EQ(::pipe(input), 0);
+        ASSERT_EQ(::pipe(output), 0);
+        // All of it is in the pipe before zibbly starts, so its first read
+        // takes it all.
+        const std::string sent = lines + "un";
+        ASSERT_GE(::fcntl(input[1], F_SETPIPE_SZ, 1 << 20), static_cast<int>(sent.size()));
+        ASSERT_EQ(::write(input[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        std::string program = ZIBBLY_PATH;
+        std::string leet = "-l";
+        char* argv[] = {program.data(), leet.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
 
-    ASSERT_EQ(::write(input[1], "go\nun", 5), 5);
-    pollfd ready {output[0], POLLIN, 0};
-    // Generous: this waits for the line, it does not time zibbly.
-    ASSERT_EQ(::poll(&ready, 1, 30'000), 1) << "nothing written while the input stays open";
-    char received[16] = {};
-    EXPECT_EQ(std::string(received, static_cast<std::size_t>(::read(output[0], received, sizeof received))), "60\n");
+        std::string received;
+        while (received.size() < converted.size()) {
+            pollfd ready {output[0], POLLIN, 0};
+            // Generous: this waits for the lines, it does not time zibbly.
+            ASSERT_EQ(::poll(&ready, 1, 30'000), 1) << "nothing more written while the input stays open";
+            char buffer[1 << 16];
+            const ssize_t count = ::read(output[0], buffer, sizeof buffer);
+            ASSERT_GT(count, 0);
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        EXPECT_TRUE(received == converted);
 
-    ::close(input[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(std::string(received, static_cast<std::size_t>(::read(output[0], received, sizeof received))), "un\n");
-    ::close(output[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ::close(input[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        char last[16] = {};
+        EXPECT_EQ(std::string(last, static_cast<std::size_t>(::read(output[0], last, sizeof last))), "un\n");
+        ::close(output[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 // A guard against the return of quadratic work on lines that end in CR

@@ -41,11 +41,16 @@ StretchWorkers::~StretchWorkers()
         helper.join();
 }
 
-bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output)
+bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output,
+                             const std::function<void()>& meanwhile)
 {
     std::unique_lock lock(m_mutex);
     cutIntoParts(wholeLines);
+    lock.unlock();
     m_partsReady.notify_all();
+    if (meanwhile)
+        meanwhile();
+    lock.lock();
     takeParts(own, lock);
     m_allDone.wait(lock, [this] { return m_partsDone == m_partCount; });
     if (m_error)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -28,9 +29,12 @@ public:
     StretchWorkers& operator=(const StretchWorkers&) = delete;
 
     // Converts `wholeLines`, which starts at a line's start and ends with
-    // LF, with `own` among the converters, after writing out what `output`
-    // holds. False when a write failed; errorNumber() says why.
-    bool convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output);
+    // LF, with `own` among the converters, and writes it out after what
+    // `output` holds. The caller's thread first does `meanwhile`, if given,
+    // while the helpers start. False when a write failed; errorNumber()
+    // says why.
+    bool convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output,
+                 const std::function<void()>& meanwhile = {});
 
     int errorNumber() const { return m_errorNumber; }
 

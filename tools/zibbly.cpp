@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <getopt.h>
 #include <memory>
 #include <new>
@@ -168,6 +169,7 @@ public:
         , m_blockSize(m_threads == 1 ? ReadBlockSize : m_threads * SharedBlockSize)
         // Not value-initialised: what is read is all that is used.
         , m_block(std::make_unique_for_overwrite<char[]>(m_blockSize))
+        , m_nextBlock(m_threads == 1 ? nullptr : std::make_unique_for_overwrite<char[]>(m_blockSize))
     {
         struct stat output {};
         m_outputIsRegularFile = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
@@ -220,48 +222,74 @@ private:
         return ::poll(&input, 1, 0) == 0;
     }
 
+    // What one read of a block gave: its size, and whether more may follow.
+    struct Read
+    {
+        std::size_t size = 0;
+        bool more = true;
+    };
+
     bool convertStream(int fd, const std::string& name, bool& readFailed)
     {
         LineConverter lines(m_settings.lines);
-        for (bool more = true; more;) {
-            std::size_t size = 0;
-            more = readBlock(fd, name, size, readFailed);
+        Read read = readBlock(fd, name, m_block.get(), readFailed);
+        for (;;) {
+            // While other threads convert a block, this one reads the next,
+            // if it is there already: lines that came from a terminal or a
+            // slow writer must not wait for more.
+            std::optional<Read> next;
+            const auto readAhead = [&] {
+                if (read.more && !inputIdle(fd))
+                    next = readBlock(fd, name, m_nextBlock.get(), readFailed);
+            };
             // Whatever was read before a read error is still converted.
-            if (size > 0 && !convertBlock(std::string_view(m_block.get(), size), lines))
+            if (read.size > 0 && !convertBlock(std::string_view(m_block.get(), read.size), lines, readAhead))
                 return false;
             // What is converted is shown at once when no more input is ready.
-            const bool flushed = more && inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
+            const bool flushed = !next && read.more && inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
             if (!outputOk(flushed))
                 return false;
+            if (next) {
+                std::swap(m_block, m_nextBlock);
+                read = *next;
+            } else if (read.more) {
+                read = readBlock(fd, name, m_block.get(), readFailed);
+            } else {
+                break;
+            }
         }
         lines.finish(m_output);
         return outputOk(m_output.flushIfFull());
     }
 
-    // Reads into the block as much as the input has ready, up to its size.
-    // False once the input has ended or failed.
-    bool readBlock(int fd, const std::string& name, std::size_t& size, bool& readFailed)
+    // Reads into `block` as much as the input has ready, up to a block's size.
+    Read readBlock(int fd, const std::string& name, char* block, bool& readFailed)
     {
-        while (size < m_blockSize) {
-            const ssize_t count = ::read(fd, m_block.get() + size, m_blockSize - size);
-            if (count == 0)
-                return false;
+        Read read;
+        while (read.size < m_blockSize) {
+            const ssize_t count = ::read(fd, block + read.size, m_blockSize - read.size);
+            if (count == 0) {
+                read.more = false;
+                break;
+            }
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
                 reportFileError("cannot read", name, errno);
                 readFailed = true;
-                return false;
+                read.more = false;
+                break;
             }
-            size += static_cast<std::size_t>(count);
+            read.size += static_cast<std::size_t>(count);
             if (inputIdle(fd))
                 break;
         }
-        return true;
+        return read;
     }
 
-    // False when the output failed.
-    bool convertBlock(std::string_view block, LineConverter& lines)
+    // False when the output failed. `meanwhile` is work for this thread
+    // while others start on the block, if they do.
+    bool convertBlock(std::string_view block, LineConverter& lines, const std::function<void()>& meanwhile)
     {
         if (m_threads == 1 || block.size() < MinSharedStretch) {
             lines.feed(block, m_output);
@@ -274,7 +302,7 @@ private:
             // Started at the first stretch, so that small input starts no thread.
             if (!m_workers)
                 m_workers.emplace(m_settings.lines, STDOUT_FILENO, m_threads - 1);
-            if (!m_workers->convert(block.substr(0, wholeLines), lines, m_output))
+            if (!m_workers->convert(block.substr(0, wholeLines), lines, m_output, meanwhile))
                 return writeError(m_workers->errorNumber());
             block.remove_prefix(wholeLines);
         }
@@ -307,6 +335,7 @@ private:
     OutputBuffer m_output;
     std::size_t m_blockSize;
     std::unique_ptr<char[]> m_block;
+    std::unique_ptr<char[]> m_nextBlock; // read while the block is converted
     bool m_outputIsRegularFile = false;
     dev_t m_outputDevice = 0;
     ino_t m_outputInode = 0;
