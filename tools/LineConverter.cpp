@@ -59,17 +59,7 @@ void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& o
     if (!m_lineStarted)
         m_transformer.beginLine(m_options);
     m_lineStarted = !lineEnds;
-    // The line break lands in the slack past the converted bytes: lines
-    // are short, and a second call per line would cost as much as the line.
-    static_assert(quorbit::LineTransformer::TargetSlack >= 2);
-    char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);
-    std::size_t written = m_transformer.convertLinePiece(part, m_options, target, lineEnds);
-    if (lineEnds) {
-        if (m_crlf)
-            target[written++] = '\r';
-        target[written++] = '\n';
-    }
-    output.commit(written);
+    convertInto(part, lineEnds, lineEnds, output);
 }
 
 // Converts the block's lines up to its last LF in one go, when the block
@@ -84,13 +74,23 @@ std::string_view LineConverter::convertWholeLines(std::string_view block, Output
         return block;
     const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
     m_transformer.beginLine(m_options);
-    convertInto(block.substr(0, wholeLines), true, output);
+    convertInto(block.substr(0, wholeLines), true, false, output);
     return block.substr(wholeLines);
 }
 
-// Converts straight into the output buffer, which is never filled first.
-void LineConverter::convertInto(std::string_view part, bool lineEnds, OutputBuffer& output)
+// Converts straight into the output buffer, which is never filled first,
+// then writes a line break if asked. The break lands in the slack past the
+// converted bytes: lines are short, and a second call per line to append
+// it cost a few per cent of the time.
+void LineConverter::convertInto(std::string_view part, bool lastPiece, bool lineBreak, OutputBuffer& output)
 {
+    static_assert(quorbit::LineTransformer::TargetSlack >= 2);
     char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);
-    output.commit(m_transformer.convertLinePiece(part, m_options, target, lineEnds));
+    std::size_t written = m_transformer.convertLinePiece(part, m_options, target, lastPiece);
+    if (lineBreak) {
+        if (m_crlf)
+            target[written++] = '\r';
+        target[written++] = '\n';
+    }
+    output.commit(written);
 }

@@ -40,7 +40,7 @@ public:
 
 private:
     std::string_view convertWholeLines(std::string_view block, OutputBuffer& output);
-    void convertInto(std::string_view part, bool lineEnds, OutputBuffer& output);
+    void convertInto(std::string_view part, bool lastPiece, bool lineBreak, OutputBuffer& output);
     void onLine(std::string_view part, bool lineEnds, OutputBuffer& output);
 
     quorbit::ConvertOptions m_options;

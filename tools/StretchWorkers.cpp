@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <sched.h>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace {
 
