@@ -5,7 +5,8 @@
 #   zibbly -l       against  tr EeOoGgIi 33006611
 #   zibbly -b       against  rev (LC_ALL=C.UTF-8)
 #   zibbly -z -l -b on its own (MB/s)
-# Prints the median of each and the ratios.
+# Prints the median of each and the ratios. `taskset -c 0` in front keeps
+# every command to one processor.
 set -euo pipefail
 
 zibbly=${1:-build/bin/zibbly}
@@ -27,6 +28,8 @@ rev_command="env LC_ALL=C.UTF-8 rev"
 all_command="$zibbly -z -l -b"
 commands=("$leet_command" "$tr_command" "$backwards_command" "$rev_command" "$all_command")
 
+# zibbly shares large input among the processors it may run on.
+echo "processors: $(nproc)"
 printf '%-9s %10s %10s %12s %10s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "-z -l -b MB/s"
 for kind in $kinds; do
     input=$work/$kind.txt

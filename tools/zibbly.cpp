@@ -281,7 +281,7 @@ private:
                 break;
             }
             read.size += static_cast<std::size_t>(count);
-            if (inputIdle(fd))
+            if (read.size < m_blockSize && inputIdle(fd))
                 break;
         }
         return read;
