@@ -37,10 +37,12 @@ for kind in $kinds; do
     declare -A times=()
     for ((run = 0; run < runs; ++run)); do
         for command in "${commands[@]}"; do
-            start=$(date +%s%N)
+            # Bash's own clock: starting `date` twice took 7 to 8 ms here,
+            # which every figure carried before.
+            start=${EPOCHREALTIME/[.,]/}
             $command < "$input" > /dev/null
-            end=$(date +%s%N)
-            times[$command]+="$(( (end - start) / 1000000 )) "
+            end=${EPOCHREALTIME/[.,]/}
+            times[$command]+="$(( (end - start) / 1000 )) "
         done
     done
     bytes=$(stat -c %s "$input")
