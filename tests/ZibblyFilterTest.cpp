@@ -258,7 +258,7 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(firstProcessor, &one);
-    const std::vector<std::vector<std::string>> optionSets = {{"-z", "-l", "-b", "--seed", "5"}, {"-l"}, {"-b", "--crlf"}};
+    const std::vector<std::vector<std::string>> optionSets = {{"-z", "-l", "-b", "--seed", "5"}, {"-l", "--crlf"}, {"-b"}};
     for (const std::vector<std::string>& options : optionSets) {
         std::vector<std::string> args = options;
         args.push_back("in.txt");
@@ -420,9 +420,9 @@ TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
     std::string manyConverted;
     while (manyLines.size() < (100 << 10)) {
         manyLines += "going gently\n";
-        manyConverted += "601n6 63ntly\n";
+        manyConverted += "gniog yltneg\n";
     }
-    const std::pair<std::string, std::string> cases[] = {{"go\n", "60\n"}, {manyLines, manyConverted}};
+    const std::pair<std::string, std::string> cases[] = {{"go\n", "og\n"}, {manyLines, manyConverted}};
     for (const auto& [lines, converted] : cases) {
         int input[2];
         int output[2];
@@ -440,8 +440,8 @@ TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
         posix_spawn_file_actions_addclose(&actions, input[1]);
         posix_spawn_file_actions_addclose(&actions, output[0]);
         std::string program = ZIBBLY_PATH;
-        std::string leet = "-l";
-        char* argv[] = {program.data(), leet.data(), nullptr};
+        std::string backwards = "-b";
+        char* argv[] = {program.data(), backwards.data(), nullptr};
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -464,7 +464,7 @@ TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
         int status = 0;
         waitpid(pid, &status, 0);
         char last[16] = {};
-        EXPECT_EQ(std::string(last, static_cast<std::size_t>(::read(output[0], last, sizeof last))), "un\n");
+        EXPECT_EQ(std::string(last, static_cast<std::size_t>(::read(output[0], last, sizeof last))), "nu\n");
         ::close(output[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }

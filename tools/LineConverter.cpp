@@ -22,10 +22,7 @@ LineConverter::LineConverter(const Settings& settings)
         return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
     })
     , m_crlf(settings.crlf)
-    // Without ZibblyCase and Backwards a line's conversion does not depend
-    // on where it starts or ends, so whole lines ending in LF go through in
-    // one stretch, as tr would.
-    , m_wholeLinesAtOnce(!settings.options.zibblyCase && !settings.options.backwards && !settings.crlf)
+    , m_wholeLinesAtOnce(convertsWholeLines(settings))
 {
 }
 

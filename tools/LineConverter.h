@@ -23,6 +23,14 @@ public:
     };
 
     explicit LineConverter(const Settings& settings);
+
+    // Without ZibblyCase and Backwards a line's conversion does not depend
+    // on where it starts or ends, so whole lines ending in LF go through in
+    // one stretch, as tr would.
+    static bool convertsWholeLines(const Settings& settings)
+    {
+        return !settings.options.zibblyCase && !settings.options.backwards && !settings.crlf;
+    }
     LineConverter(const LineConverter&) = delete;
     LineConverter& operator=(const LineConverter&) = delete;
 

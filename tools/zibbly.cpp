@@ -164,7 +164,7 @@ class Filter
 public:
     explicit Filter(const Settings& settings)
         : m_settings(settings)
-        , m_threads(std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads))
+        , m_threads(threadsFor(settings.lines))
         , m_output(STDOUT_FILENO, ReadBlockSize) // written out as it was read
         , m_blockSize(m_threads == 1 ? ReadBlockSize : m_threads * SharedBlockSize)
         // Not value-initialised: what is read is all that is used.
@@ -209,6 +209,15 @@ public:
     bool finish() { return outputOk(m_output.flush()); }
 
 private:
+    // Whole lines in one stretch go as fast as memory allows: shared among
+    // threads, they took 1.1 to 1.5 times as long as on one.
+    static std::size_t threadsFor(const LineConverter::Settings& lines)
+    {
+        if (LineConverter::convertsWholeLines(lines))
+            return 1;
+        return std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads);
+    }
+
     bool isOutputFileWithDataLeft(int fd, const struct stat& input) const
     {
         return m_outputIsRegularFile && input.st_dev == m_outputDevice && input.st_ino == m_outputInode
