@@ -31,6 +31,7 @@ public:
     {
         return !settings.options.zibblyCase && !settings.options.backwards && !settings.crlf;
     }
+
     LineConverter(const LineConverter&) = delete;
     LineConverter& operator=(const LineConverter&) = delete;
 
