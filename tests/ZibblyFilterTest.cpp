@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +60,25 @@ protected:
 
     void TearDown() override { fs::remove_all(dir); }
 
+    // Starts zibbly with `args` and the file actions given, which it then
+    // destroys. 0 when it could not start.
+    static pid_t spawnZibbly(std::vector<std::string> args, posix_spawn_file_actions_t& actions)
+    {
+        args.insert(args.begin(), ZIBBLY_PATH);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << ZIBBLY_PATH;
+            return 0;
+        }
+        return pid;
+    }
+
     // Runs zibbly in `dir` with `input` on standard input; standard output
     // goes to `outPath` (a file in `dir` unless given), appended to with
     // `appendOut`.
@@ -80,20 +100,10 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-        args.insert(args.begin(), ZIBBLY_PATH);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
         Outcome outcome;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << ZIBBLY_PATH;
+        const pid_t pid = spawnZibbly(std::move(args), actions);
+        if (pid == 0)
             return outcome;
-        }
         int status = 0;
         waitpid(pid, &status, 0);
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -119,19 +129,11 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        args.insert(args.begin(), ZIBBLY_PATH);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = spawnZibbly(std::move(args), actions);
         ::close(pipeEnds[0]);
-        EXPECT_EQ(spawned, 0);
         const std::size_t pieceSizes[] = {1, 4093, 65536, 100'000, 300'000};
         std::size_t piece = 0;
-        for (std::size_t at = 0; spawned == 0 && at < input.size(); ++piece) {
+        for (std::size_t at = 0; pid != 0 && at < input.size(); ++piece) {
             const std::size_t size = std::min(pieceSizes[piece * 7 % std::size(pieceSizes)], input.size() - at);
             const ssize_t written = ::write(pipeEnds[1], input.data() + at, size);
             if (written <= 0)
@@ -142,7 +144,7 @@ protected:
         }
         ::close(pipeEnds[1]);
         int status = 0;
-        if (spawned == 0)
+        if (pid != 0)
             waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         return readFile(outPath);
@@ -439,12 +441,8 @@ TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
         posix_spawn_file_actions_addclose(&actions, input[1]);
         posix_spawn_file_actions_addclose(&actions, output[0]);
-        std::string program = ZIBBLY_PATH;
-        std::string backwards = "-b";
-        char* argv[] = {program.data(), backwards.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, ZIBBLY_PATH, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = spawnZibbly({"-b"}, actions);
+        ASSERT_NE(pid, 0);
         ::close(input[0]);
         ::close(output[1]);
 
