@@ -148,32 +148,36 @@ constexpr DrawNumbers AsciiDraws = [] {
     return draws;
 }();
 
-// Sixteen bytes as one number, for checks that cross the middle of a block.
-__extension__ using WideWindow = unsigned __int128;
-
-constexpr WideWindow everyWindow(std::uint64_t each)
+// The high bit of each byte of a block, as one bit each (so for a block
+// compared into all ones or all zeros, which bytes compared true): one
+// instruction with SSE2, two multiplications elsewhere.
+unsigned highBitMask(ByteBlock bytes)
 {
-    return (WideWindow(each) << 64) | each;
+#if defined(__SSE2__)
+    using SignedBlock = char __attribute__((vector_size(Block)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedBlock>(bytes)));
+#else
+    constexpr std::uint64_t Gather = 0x0002040810204081u; // each high bit to a bit of the top byte
+    constexpr unsigned TopByte = 56;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bytes, sizeof halves);
+    const auto low = static_cast<unsigned>(((halves[0] & HighBits) * Gather) >> TopByte);
+    const auto high = static_cast<unsigned>(((halves[1] & HighBits) * Gather) >> TopByte);
+    return low | (high << 8);
+#endif
 }
 
-// Sixteen bytes as one number, from the window at `bytes` and the next.
-WideWindow loadWideWindow(const char* bytes)
+// Bit `bit` of every byte of a block, as one bit each.
+template <unsigned Bit>
+unsigned bitMask(ByteBlock bytes)
 {
-    return (WideWindow(loadWindow(bytes + WordWindow)) << 64) | loadWindow(bytes);
+    return highBitMask(bytes << (7 - Bit));
 }
 
-// As flagBytesEqualTo(), on both halves of a wide window. A false alarm
-// (above a real match) can only refuse a block, never pass one.
-WideWindow flagWideBytesEqualTo(WideWindow window, char byte)
+// The bytes of a block equal to `value`, as one bit each.
+unsigned maskOf(ByteBlock bytes, unsigned char value)
 {
-    return (WideWindow(flagBytesEqualTo(static_cast<std::uint64_t>(window >> 64), byte)) << 64)
-        | flagBytesEqualTo(static_cast<std::uint64_t>(window), byte);
-}
-
-// The high bit of every byte whose bit `bit` is set.
-WideWindow bitToHighBit(WideWindow window, unsigned bit)
-{
-    return (window << (7 - bit)) & everyWindow(HighBits);
+    return highBitMask(equalTo(bytes, value));
 }
 
 // Whether the lead bytes after which the table of well-formed sequences
@@ -181,68 +185,71 @@ WideWindow bitToHighBit(WideWindow window, unsigned bit)
 // (overlong); in blocks with leads of three, E0 by A0 to BF (bit 5 set), ED
 // by 80 to 9F (bit 5 clear, no surrogates); in blocks with leads of four,
 // F0 by 90 to BF (bit 4 or 5 set), F4 by 80 to 8F (both clear), F5 to F7
-// never (past U+10FFFF). Flags raised in error lie above a real match, and
-// can only refuse.
-bool secondBytesInRange(WideWindow window, bool leadsOfThree, bool leadsOfFour)
+// never (past U+10FFFF). A lead that ends the block is checked with the
+// next block, where its character is.
+bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree, bool leadsOfFour)
 {
-    constexpr unsigned ByteBits = 8;
-    const WideWindow lowBitClear = window & ~everyWindow(EveryByte);
-    WideWindow refused = flagWideBytesEqualTo(lowBitClear, '\xC0');
+    constexpr unsigned BlockBits = (1u << Block) - 1;
+    constexpr unsigned char LowBit = 1;
+    unsigned refused = maskOf(bytes & ~LowBit, 0xC0);
     if (leadsOfThree) {
-        const WideWindow bit5 = bitToHighBit(window, 5);
-        refused |= ((flagWideBytesEqualTo(window, '\xE0') << ByteBits) & ~bit5)
-            | ((flagWideBytesEqualTo(window, '\xED') << ByteBits) & bit5);
+        refused |= ((maskOf(bytes, 0xE0) << 1) & ~bit5) | ((maskOf(bytes, 0xED) << 1) & bit5);
         if (leadsOfFour) {
-            const WideWindow bit4or5 = bit5 | bitToHighBit(window, 4);
-            const WideWindow lowTwoBitsClear = window & ~everyWindow(EveryByte * 3);
-            const WideWindow leadsF4 = flagWideBytesEqualTo(window, '\xF4');
-            refused |= ((flagWideBytesEqualTo(window, '\xF0') << ByteBits) & ~bit4or5)
-                | ((leadsF4 << ByteBits) & bit4or5) | (flagWideBytesEqualTo(lowTwoBitsClear, '\xF4') & ~leadsF4);
+            constexpr unsigned char FirstPastUnicode = 0xF5;
+            constexpr unsigned char LeadsPastUnicode = 3; // F5 to F7; F8 and above start nothing
+            const unsigned bit4or5 = bit5 | bitMask<4>(bytes);
+            refused |= ((maskOf(bytes, 0xF0) << 1) & ~bit4or5) | ((maskOf(bytes, 0xF4) << 1) & bit4or5)
+                | highBitMask(reinterpret_cast<ByteBlock>(static_cast<ByteBlock>(bytes - FirstPastUnicode)
+                                                          < LeadsPastUnicode));
         }
     }
-    return refused == 0;
+    return (refused & BlockBits) == 0;
 }
 
 // For a block of well-formed characters: numbers each byte with the
 // character it belongs to, counts the whole characters and returns the bytes
 // they cover, all but a character the block's end cuts. 0 for any other
-// block, which the caller then takes character by character.
-std::size_t numberCharacters(const char* bytes, DrawNumbers& draws, std::size_t& characters)
+// block, which the caller then takes character by character. The checks
+// work on masks of one bit a byte.
+std::size_t numberCharacters(const char* source, DrawNumbers& draws, std::size_t& characters)
 {
-    constexpr unsigned ByteBits = 8;
-    const WideWindow window = loadWideWindow(bytes);
-    const WideWindow highBits = everyWindow(HighBits);
-    const WideWindow nonAscii = window & highBits;
-    const WideWindow continuations = nonAscii & ~(window << 1);
-    const WideWindow leads = nonAscii & (window << 1);
-    const WideWindow leadsOfThree = leads & (window << 2);
-    const WideWindow leadsOfFour = leadsOfThree & (window << 3);
+    constexpr unsigned BlockBits = (1u << Block) - 1;
+    const ByteBlock bytes = loadBlock(source);
+    const unsigned nonAscii = highBitMask(bytes);
+    const unsigned bit6 = bitMask<6>(bytes);
+    const unsigned bit5 = bitMask<5>(bytes);
+    const unsigned continuations = nonAscii & ~bit6;
+    const unsigned leads = nonAscii & bit6;
+    const unsigned leadsOfThree = leads & bit5;
+    const unsigned leadsOfFour = leadsOfThree & bitMask<4>(bytes);
     // Every lead's continuations follow it, and no others; those of a lead
     // near the end lie past the block.
-    const WideWindow expected =
-        (leads << ByteBits) | (leadsOfThree << (2 * ByteBits)) | (leadsOfFour << (3 * ByteBits));
-    if ((leadsOfFour & (window << 4)) != 0 || expected != continuations)
+    const unsigned expected = ((leads << 1) | (leadsOfThree << 2) | (leadsOfFour << 3)) & BlockBits;
+    if ((leadsOfFour & bitMask<3>(bytes)) != 0 || expected != continuations)
         return 0;
-    if (!secondBytesInRange(window, leadsOfThree != 0, leadsOfFour != 0))
+    if (!secondBytesInRange(bytes, bit5, leadsOfThree != 0, leadsOfFour != 0))
         return 0;
+    constexpr unsigned LastByte = 1u << (Block - 1);
     std::size_t covered = Block;
-    if ((leads >> (15 * ByteBits)) != 0)
+    if ((leads & LastByte) != 0)
         covered = Block - 1;
-    else if ((leadsOfThree >> (14 * ByteBits)) != 0)
+    else if ((leadsOfThree & (LastByte >> 1)) != 0)
         covered = Block - 2;
-    else if ((leadsOfFour >> (13 * ByteBits)) != 0)
+    else if ((leadsOfFour & (LastByte >> 2)) != 0)
         covered = Block - 3;
     // A one in the first byte of every character covered; their running
     // sums number the bytes, and the last sum counts them. (Sums, not a
     // population count: x86-64 has no such instruction before SSE4.2.)
-    const WideWindow coveredBytes = ~WideWindow(0) >> (ByteBits * (Block - covered));
-    const WideWindow starts = ((~continuations & highBits) >> (ByteBits - 1)) & coveredBytes;
-    constexpr unsigned LastByte = 7 * ByteBits;
-    const std::uint64_t lowNumbers = static_cast<std::uint64_t>(starts) * EveryByte;
-    const std::uint64_t highNumbers = (static_cast<std::uint64_t>(starts >> 64) + (lowNumbers >> LastByte)) * EveryByte;
+    constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const ByteBlock isStart = ~equalTo(bytes & 0xC0, 0x80) & reinterpret_cast<ByteBlock>(Index < static_cast<std::uint8_t>(covered)) & 1;
+    std::uint64_t starts[2];
+    std::memcpy(starts, &isStart, sizeof starts);
+    constexpr unsigned TopByte = 7 * 8;
+    const std::uint64_t lowNumbers = starts[0] * EveryByte;
+    const std::uint64_t highNumbers = (starts[1] + (lowNumbers >> TopByte)) * EveryByte;
     std::memcpy(draws.data(), &lowNumbers, sizeof lowNumbers);
     std::memcpy(draws.data() + WordWindow, &highNumbers, sizeof highNumbers);
-    characters = static_cast<std::size_t>(highNumbers >> LastByte);
+    characters = static_cast<std::size_t>(highNumbers >> TopByte);
     return covered;
 }
 
@@ -258,17 +265,23 @@ bool any(ByteBlock mask)
     return (halves[0] | halves[1]) != 0;
 }
 
-// The case pass on a block: the k-th character's draw from the state k
-// steps after `state`, upper case for a draw of 0. Only ASCII letters
-// change.
-ByteBlock zibblyBlock(ByteBlock bytes, std::uint32_t state, const DrawNumbers& draws)
+// The case bit of every byte of a block, for upper case: the k-th
+// character's draw from the state k steps after `state`, upper case for a
+// draw of 0.
+ByteBlock caseFlips(std::uint32_t state, const DrawNumbers& draws)
 {
     std::uint8_t flip[Block];
     for (std::size_t k = 0; k < Block; ++k)
         flip[k] = ZibblyRandom::stateAfter(state, draws[k]) < FirstChoiceBound ? CaseBit : 0;
-    ByteBlock upper;
-    std::memcpy(&upper, flip, sizeof upper);
-    return where(asciiLetters(bytes), (bytes | CaseBit) ^ upper, bytes);
+    ByteBlock flips;
+    std::memcpy(&flips, flip, sizeof flips);
+    return flips;
+}
+
+// The case pass on a block, with its flips: only ASCII letters change.
+ByteBlock zibblyBlock(ByteBlock bytes, ByteBlock flips)
+{
+    return where(asciiLetters(bytes), (bytes | CaseBit) ^ flips, bytes);
 }
 
 std::uint32_t loadHalfWindow(const char* bytes)
@@ -367,25 +380,6 @@ bool reverseUniformWord(std::string_view word, char* target)
         copyShort(word.data() + clusterStart, clusterEnd - clusterStart, target + word.size() - clusterEnd);
         clusterStart = clusterEnd;
     });
-}
-
-// The high bit of each byte of a block, as one bit each (so for a block
-// compared into all ones or all zeros, which bytes compared true): one
-// instruction with SSE2, two multiplications elsewhere.
-unsigned highBitMask(ByteBlock bytes)
-{
-#if defined(__SSE2__)
-    using SignedBlock = char __attribute__((vector_size(Block)));
-    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedBlock>(bytes)));
-#else
-    constexpr std::uint64_t Gather = 0x0002040810204081u; // each high bit to a bit of the top byte
-    constexpr unsigned TopByte = 56;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &bytes, sizeof halves);
-    const auto low = static_cast<unsigned>(((halves[0] & HighBits) * Gather) >> TopByte);
-    const auto high = static_cast<unsigned>(((halves[1] & HighBits) * Gather) >> TopByte);
-    return low | (high << 8);
-#endif
 }
 
 // The bytes of a block that matter to the word reversal, a bit for each.
@@ -538,7 +532,7 @@ void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, ch
 // or of another kind, takes the words one by one. Only the functions marked
 // for it use SSSE3, and only after the processor was asked.
 #if defined(__x86_64__) || defined(__i386__)
-#define QUORBIT_BLOCK_REVERSAL 1
+#define QUORBIT_BYTE_SHUFFLE 1
 
 using Vector = __m128i;
 
@@ -666,7 +660,7 @@ template <bool AsciiText>
     return static_cast<std::size_t>(std::bit_width(spaces));
 }
 #else
-#define QUORBIT_BLOCK_REVERSAL 0
+#define QUORBIT_BYTE_SHUFFLE 0
 #endif
 
 // The word loop of LineTransformer::reverseWords(): with Blocks, for a
@@ -679,7 +673,7 @@ template <bool Blocks, bool AsciiText>
     while (position < text.size()) {
         const ByteBlock bytes = loadBlock(source + position);
         const BlockMarks marks = markBlock(bytes);
-#if QUORBIT_BLOCK_REVERSAL
+#if QUORBIT_BYTE_SHUFFLE
         if constexpr (Blocks) {
             if (AsciiText || mayStartBlockWord(static_cast<unsigned char>(source[position]))) {
                 if (const std::size_t done = reverseBlockWords<AsciiText>(bytes, marks, target + position); done > 0) {
@@ -710,7 +704,7 @@ template <bool Blocks, bool AsciiText>
     }
 }
 
-#if QUORBIT_BLOCK_REVERSAL
+#if QUORBIT_BYTE_SHUFFLE
 // Whether the text, which a block of spaces follows, is ASCII alone.
 bool isAsciiText(std::string_view text)
 {
@@ -740,9 +734,92 @@ bool hasByteShuffle()
 }
 #endif
 
+// The case flips of a block whose bytes `draws` numbers. With the byte
+// shuffle, those of sixteen characters in a row, as for ASCII, each moved
+// to the bytes of its character: one shuffle in place of sixteen jumps.
+template <bool Shuffle>
+[[gnu::always_inline]] inline ByteBlock flipsFor(std::uint32_t state, const DrawNumbers& draws)
+{
+#if QUORBIT_BYTE_SHUFFLE
+    if constexpr (Shuffle) {
+        ByteBlock numbers;
+        std::memcpy(&numbers, draws.data(), sizeof numbers);
+        return lookUp(caseFlips(state, AsciiDraws), numbers - 1);
+    }
+#endif
+    return caseFlips(state, draws);
+}
+
+// The case pass on a line, its draws from `state` on; returns the state
+// after the last. With Shuffle, for a processor with SSSE3 only.
+template <bool Shuffle>
+[[gnu::always_inline]] inline std::uint32_t zibblyPassOf(std::string_view line, bool leetText, std::uint32_t state,
+                                                         char* out)
+{
+    const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
+    const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
+    const std::size_t size = line.size();
+    // Every character outside ASCII keeps its bytes: copied here at once.
+    if (size > 0)
+        std::memcpy(out, line.data(), size);
+    std::size_t i = 0;
+    // The whole block is stored; bytes past those covered are not ASCII,
+    // so they keep their value until the next block converts them. A block
+    // with no ASCII letter, as most of Chinese text, stays as it was copied.
+    // Every draw's state is reached from `state` by a jump, so that no
+    // multiplication waits for the one before.
+    const auto caseBlock = [&](auto flips, std::size_t characters, std::size_t covered) {
+        const ByteBlock bytes = loadBlock(line.data() + i);
+        if (any(asciiLetters(bytes))) {
+            const ByteBlock cased = zibblyBlock(bytes, flips());
+            storeBlock(out + i, leetText ? leetBlock(cased) : cased);
+        }
+        state = ZibblyRandom::stateAfter(state, characters);
+        i += covered;
+    };
+    while (i < size) {
+        // Mostly a block of ASCII; else, in most text, one of well-formed
+        // characters, numbered at once.
+        if (i + Block <= size) {
+            if (isAsciiBlock(line.data() + i)) {
+                caseBlock([&] { return caseFlips(state, AsciiDraws); }, Block, Block);
+                continue;
+            }
+            DrawNumbers draws {};
+            std::size_t characters = 0;
+            if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
+                caseBlock([&] { return flipsFor<Shuffle>(state, draws); }, characters, covered);
+                continue;
+            }
+        }
+        // A stretch with other characters: one draw a character, ASCII or
+        // not.
+        std::size_t draws = 0;
+        for (; i < size && draws < Block; ++draws) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            if (byte < FirstNonAscii) {
+                const bool upper = ZibblyRandom::stateAfter(state, draws + 1) < FirstChoiceBound;
+                out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
+                continue;
+            }
+            i += std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
+        }
+        state = ZibblyRandom::stateAfter(state, draws);
+    }
+    return state;
+}
+
+#if QUORBIT_BYTE_SHUFFLE
+[[gnu::target("ssse3"), gnu::flatten]] std::uint32_t zibblyPassWithShuffle(std::string_view line, bool leetText,
+                                                                           std::uint32_t state, char* out)
+{
+    return zibblyPassOf<true>(line, leetText, state, out);
+}
+#endif
+
 void reverseAllWords(std::string_view text, char* target)
 {
-#if QUORBIT_BLOCK_REVERSAL
+#if QUORBIT_BYTE_SHUFFLE
     if (hasByteShuffle()) {
         reverseWordsInBlocks(text, target);
         return;
@@ -846,57 +923,13 @@ void LineTransformer::leetPass(std::string_view line, char* out)
 
 void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out)
 {
-    const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
-    const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
-    // Every draw's state is reached from `state` by a jump, so that no
-    // multiplication waits for the one before.
     std::uint32_t state = m_random.state();
-    const std::size_t size = line.size();
-    // Every character outside ASCII keeps its bytes: copied here at once.
-    if (size > 0)
-        std::memcpy(out, line.data(), size);
-    std::size_t i = 0;
-    // The whole block is stored; bytes past those covered are not ASCII,
-    // so they keep their value until the next block converts them. A block
-    // with no ASCII letter, as most of Chinese text, stays as it was copied.
-    const auto caseBlock = [&](const DrawNumbers& draws, std::size_t characters, std::size_t covered) {
-        const ByteBlock bytes = loadBlock(line.data() + i);
-        if (any(asciiLetters(bytes))) {
-            const ByteBlock cased = zibblyBlock(bytes, state, draws);
-            storeBlock(out + i, leetText ? leetBlock(cased) : cased);
-        }
-        state = ZibblyRandom::stateAfter(state, characters);
-        i += covered;
-    };
-    while (i < size) {
-        // Mostly a block of ASCII; else, in most text, one of well-formed
-        // characters, numbered at once.
-        if (i + Block <= size) {
-            if (isAsciiBlock(line.data() + i)) {
-                caseBlock(AsciiDraws, Block, Block);
-                continue;
-            }
-            DrawNumbers draws {};
-            std::size_t characters = 0;
-            if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
-                caseBlock(draws, characters, covered);
-                continue;
-            }
-        }
-        // A stretch with other characters: one draw a character, ASCII or
-        // not.
-        std::size_t draws = 0;
-        for (; i < size && draws < Block; ++draws) {
-            const auto byte = static_cast<unsigned char>(line[i]);
-            if (byte < FirstNonAscii) {
-                const bool upper = ZibblyRandom::stateAfter(state, draws + 1) < FirstChoiceBound;
-                out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
-                continue;
-            }
-            i += std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
-        }
-        state = ZibblyRandom::stateAfter(state, draws);
-    }
+#if QUORBIT_BYTE_SHUFFLE
+    if (hasByteShuffle())
+        state = zibblyPassWithShuffle(line, leetText, state, out);
+    else
+#endif
+        state = zibblyPassOf<false>(line, leetText, state, out);
     m_random.seed(state); // the next line's draws carry on from here
 }
 
