@@ -258,6 +258,30 @@ TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
     }
 }
 
+// A word that takes the cluster walk is remembered by its bytes, and
+// reversed the same way when it comes again: words alike but for their
+// length (zero bytes are bytes too) or their last byte, and words on either
+// side of the longest remembered, come out as they did the first time, in
+// any order.
+TEST_F(StoppedClock, RecurringWordsComeOutAsTheFirstTime)
+{
+    const std::string accented = "e\xCC\x81";
+    const std::string fiveAccented = accented + accented + accented + accented + accented;
+    const std::vector<std::string> words = {
+        accented, accented + '\0', accented + std::string(2, '\0'), "a\xCC\x88", "a\xCC\x88" "b", "a\xCC\x88" "c",
+        fiveAccented + "a", fiveAccented + "ab",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+    };
+    for (const std::string& first : words) {
+        for (const std::string& second : words) {
+            const std::string line = first + ' ' + second + ' ' + first;
+            ASSERT_EQ(convert(line, Backwards), reference::convert(line, Backwards, random))
+                << testing::PrintToString(line);
+        }
+    }
+}
+
 TEST(PieceLength, KeepsWordsAndCharactersWhole)
 {
     EXPECT_EQ(LineTransformer::pieceLength("ab cd ef", Backwards), 5u);

@@ -1,6 +1,7 @@
 #include "LineTransformer.h"
 
 #include "GraphemeTable.h"
+#include "ReversedWordCache.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -659,6 +660,42 @@ template <bool AsciiText>
     storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
     return static_cast<std::size_t>(std::bit_width(spaces));
 }
+// Reverses a word of at most a block cluster by cluster, as
+// reverseClusters(), and remembers the order its bytes came out in: the
+// numbers of its bytes, reversed alike.
+[[gnu::noinline]] void reverseAndRemember(std::string_view word, char* target, ReversedWordCache& cache)
+{
+    static constexpr std::array<char, Block> ByteNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    static_assert(ReversedWordCache::MaxWordSize == Block);
+    std::array<char, Block> order {};
+    std::size_t clusterStart = 0;
+    utf8::forEachClusterEnd(word, [&](std::size_t clusterEnd) {
+        const std::size_t length = clusterEnd - clusterStart;
+        const std::size_t to = word.size() - clusterEnd;
+        copyShort(word.data() + clusterStart, length, target + to);
+        copyShort(ByteNumbers.data() + clusterStart, length, order.data() + to);
+        clusterStart = clusterEnd;
+    });
+    cache.remember(word.data(), word.size(), std::bit_cast<ReversedWordCache::ByteOrder>(order));
+}
+
+// Reverses a word that takes the cluster walk: a short one seen lately by
+// the order its bytes came out in then, in one shuffle. All sixteen bytes of
+// the target are written; those past the word are written again later, or
+// land in the target's slack. Out of line, as reverseClusters().
+[[gnu::target("ssse3"), gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
+                                                                 ReversedWordCache& cache)
+{
+    if (word.size() > ReversedWordCache::MaxWordSize) {
+        reverseClusters(word, target);
+    } else if (const ReversedWordCache::ByteOrder* order = cache.find(word.data(), word.size())) {
+        ByteBlock indexes;
+        std::memcpy(&indexes, order->data(), sizeof indexes);
+        storeBlock(target, lookUp(loadBlock(word.data()), indexes));
+    } else {
+        reverseAndRemember(word, target, cache);
+    }
+}
 #else
 #define QUORBIT_BYTE_SHUFFLE 0
 #endif
@@ -666,7 +703,7 @@ template <bool AsciiText>
 // The word loop of LineTransformer::reverseWords(): with Blocks, for a
 // text of ASCII alone or for any text; without, word by word.
 template <bool Blocks, bool AsciiText>
-[[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target)
+[[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target, ReversedWordCache& cache)
 {
     const char* source = text.data();
     std::size_t position = 0;
@@ -695,8 +732,16 @@ template <bool Blocks, bool AsciiText>
         if (scan.plainAscii)
             reverseAsciiWord(source, position, scan.end, target);
         else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
-                                : reverseShortWord(source, position, scan.end, target)))
-            reverseClusters(word, target + position);
+                                : reverseShortWord(source, position, scan.end, target))) {
+#if QUORBIT_BYTE_SHUFFLE
+            if constexpr (Blocks) {
+                reverseRecurringWord(word, target + position, cache);
+            } else
+#endif
+            {
+                reverseClusters(word, target + position);
+            }
+        }
         // The space that ends the word goes with it. (After the last word it
         // lands in the target's slack.)
         target[scan.end] = Space;
@@ -714,14 +759,15 @@ bool isAsciiText(std::string_view text)
     return highBitMask(bytes) == 0;
 }
 
-[[gnu::target("ssse3"), gnu::flatten]] void reverseWordsInBlocks(std::string_view text, char* target)
+[[gnu::target("ssse3"), gnu::flatten]] void reverseWordsInBlocks(std::string_view text, char* target,
+                                                                 ReversedWordCache& cache)
 {
     // A text of ASCII alone, as most lines of most text, spares every block
     // the search for two-byte characters.
     if (isAsciiText(text))
-        reverseWordsOf<true, true>(text, target);
+        reverseWordsOf<true, true>(text, target, cache);
     else
-        reverseWordsOf<true, false>(text, target);
+        reverseWordsOf<true, false>(text, target, cache);
 }
 
 bool hasByteShuffle()
@@ -817,15 +863,15 @@ template <bool Shuffle>
 }
 #endif
 
-void reverseAllWords(std::string_view text, char* target)
+void reverseAllWords(std::string_view text, char* target, ReversedWordCache& cache)
 {
 #if QUORBIT_BYTE_SHUFFLE
     if (hasByteShuffle()) {
-        reverseWordsInBlocks(text, target);
+        reverseWordsInBlocks(text, target, cache);
         return;
     }
 #endif
-    reverseWordsOf<false, false>(text, target);
+    reverseWordsOf<false, false>(text, target, cache);
 }
 
 } // namespace
@@ -953,7 +999,7 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
     // can apply: a word of characters of one length has no ASCII byte, a
     // short accented word has some (trying only that one spares accented
     // text a failed attempt and its mispredicted branches).
-    reverseAllWords(text, target);
+    reverseAllWords(text, target, m_wordCache);
     return text.size();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReversedWordCache.h"
 #include "ZibblyRandom.h"
 
 #include <cstddef>
@@ -63,10 +64,11 @@ private:
     static void leetPass(std::string_view line, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable before it and sixteen after it.
-    static std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
+    std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
 
     ZibblyRandom& m_random;
     std::string m_passBuffer; // only ever grows, so that it is filled only once
+    ReversedWordCache m_wordCache;
 };
 
 } // namespace quorbit
