@@ -212,7 +212,8 @@ bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree, bool 
 // they cover, all but a character the block's end cuts. 0 for any other
 // block, which the caller then takes character by character. The checks
 // work on masks of one bit a byte.
-std::size_t numberCharacters(const char* source, DrawNumbers& draws, std::size_t& characters)
+[[gnu::always_inline]] inline std::size_t numberCharacters(const char* source, DrawNumbers& draws,
+                                                           std::size_t& characters)
 {
     constexpr unsigned BlockBits = (1u << Block) - 1;
     const ByteBlock bytes = loadBlock(source);
@@ -279,10 +280,12 @@ ByteBlock caseFlips(std::uint32_t state, const DrawNumbers& draws)
     return flips;
 }
 
-// The case pass on a block, with its flips: only ASCII letters change.
-ByteBlock zibblyBlock(ByteBlock bytes, ByteBlock flips)
+// The case pass on a block, with its flips, and the digit pass if ticked,
+// stored to `to`: only ASCII letters change.
+void storeCased(ByteBlock bytes, ByteBlock flips, bool leetText, char* to)
 {
-    return where(asciiLetters(bytes), (bytes | CaseBit) ^ flips, bytes);
+    const ByteBlock cased = where(asciiLetters(bytes), (bytes | CaseBit) ^ flips, bytes);
+    storeBlock(to, leetText ? leetBlock(cased) : cased);
 }
 
 std::uint32_t loadHalfWindow(const char* bytes)
@@ -813,28 +816,27 @@ template <bool Shuffle>
     // so they keep their value until the next block converts them. A block
     // with no ASCII letter, as most of Chinese text, stays as it was copied.
     // Every draw's state is reached from `state` by a jump, so that no
-    // multiplication waits for the one before.
-    const auto caseBlock = [&](auto flips, std::size_t characters, std::size_t covered) {
-        const ByteBlock bytes = loadBlock(line.data() + i);
-        if (any(asciiLetters(bytes))) {
-            const ByteBlock cased = zibblyBlock(bytes, flips());
-            storeBlock(out + i, leetText ? leetBlock(cased) : cased);
-        }
-        state = ZibblyRandom::stateAfter(state, characters);
-        i += covered;
-    };
+    // multiplication waits for the one before. (No lambda here: one would
+    // not be compiled for SSSE3 with the rest.)
     while (i < size) {
         // Mostly a block of ASCII; else, in most text, one of well-formed
         // characters, numbered at once.
         if (i + Block <= size) {
+            const ByteBlock bytes = loadBlock(line.data() + i);
             if (isAsciiBlock(line.data() + i)) {
-                caseBlock([&] { return caseFlips(state, AsciiDraws); }, Block, Block);
+                if (any(asciiLetters(bytes)))
+                    storeCased(bytes, caseFlips(state, AsciiDraws), leetText, out + i);
+                state = ZibblyRandom::stateAfter(state, Block);
+                i += Block;
                 continue;
             }
             DrawNumbers draws {};
             std::size_t characters = 0;
             if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
-                caseBlock([&] { return flipsFor<Shuffle>(state, draws); }, characters, covered);
+                if (any(asciiLetters(bytes)))
+                    storeCased(bytes, flipsFor<Shuffle>(state, draws), leetText, out + i);
+                state = ZibblyRandom::stateAfter(state, characters);
+                i += covered;
                 continue;
             }
         }
