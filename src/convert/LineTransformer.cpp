@@ -243,7 +243,8 @@ bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree, bool 
     // sums number the bytes, and the last sum counts them. (Sums, not a
     // population count: x86-64 has no such instruction before SSE4.2.)
     constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const ByteBlock isStart = ~equalTo(bytes & 0xC0, 0x80) & reinterpret_cast<ByteBlock>(Index < static_cast<std::uint8_t>(covered)) & 1;
+    const ByteBlock isCovered = reinterpret_cast<ByteBlock>(Index < static_cast<std::uint8_t>(covered));
+    const ByteBlock isStart = ~equalTo(bytes & 0xC0, 0x80) & isCovered & 1;
     std::uint64_t starts[2];
     std::memcpy(starts, &isStart, sizeof starts);
     constexpr unsigned TopByte = 7 * 8;
@@ -663,6 +664,7 @@ template <bool AsciiText>
     storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
     return static_cast<std::size_t>(std::bit_width(spaces));
 }
+
 // Reverses a word of at most a block cluster by cluster, as
 // reverseClusters(), and remembers the order its bytes came out in: the
 // numbers of its bytes, reversed alike.
@@ -706,7 +708,8 @@ template <bool AsciiText>
 // The word loop of LineTransformer::reverseWords(): with Blocks, for a
 // text of ASCII alone or for any text; without, word by word.
 template <bool Blocks, bool AsciiText>
-[[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target, ReversedWordCache& cache)
+[[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target,
+                                                  [[maybe_unused]] ReversedWordCache& cache)
 {
     const char* source = text.data();
     std::size_t position = 0;
@@ -997,7 +1000,8 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
     // Cyrillic): those go a block of several words at a time. Of the rest,
     // most are short accented words or made of characters of one length
     // that each stand alone, and take a shortcut of their own; only the
-    // others are walked cluster by cluster. The scan tells which shortcut
+    // others are walked cluster by cluster, and a short one walked once is
+    // remembered, for when it comes again. The scan tells which shortcut
     // can apply: a word of characters of one length has no ASCII byte, a
     // short accented word has some (trying only that one spares accented
     // text a failed attempt and its mispredicted branches).
