@@ -375,15 +375,25 @@ bool reverseUniformWord(std::string_view word, char* target)
     return false;
 }
 
-// Reverses a word cluster by cluster, each written as soon as its end is
-// known. Kept out of line: the word loop's common paths then keep their
-// registers (CJK and emoji text measured 10 to 20 % faster so).
-[[gnu::noinline]] void reverseClusters(std::string_view word, char* target)
+// Calls `move(from, length, to)` for every cluster of `word`, as soon as
+// its end is known: the cluster at `from` lands at `to` in the reversed word.
+template <typename Move>
+void forEachClusterMove(std::string_view word, Move&& move)
 {
     std::size_t clusterStart = 0;
     utf8::forEachClusterEnd(word, [&](std::size_t clusterEnd) {
-        copyShort(word.data() + clusterStart, clusterEnd - clusterStart, target + word.size() - clusterEnd);
+        move(clusterStart, clusterEnd - clusterStart, word.size() - clusterEnd);
         clusterStart = clusterEnd;
+    });
+}
+
+// Reverses a word cluster by cluster. Kept out of line: the word loop's
+// common paths then keep their registers (CJK and emoji text measured 10 to
+// 20 % faster so).
+[[gnu::noinline]] void reverseClusters(std::string_view word, char* target)
+{
+    forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
+        copyShort(word.data() + from, length, target + to);
     });
 }
 
@@ -673,13 +683,9 @@ template <bool AsciiText>
     static constexpr std::array<char, Block> ByteNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     static_assert(ReversedWordCache::MaxWordSize == Block);
     std::array<char, Block> order {};
-    std::size_t clusterStart = 0;
-    utf8::forEachClusterEnd(word, [&](std::size_t clusterEnd) {
-        const std::size_t length = clusterEnd - clusterStart;
-        const std::size_t to = word.size() - clusterEnd;
-        copyShort(word.data() + clusterStart, length, target + to);
-        copyShort(ByteNumbers.data() + clusterStart, length, order.data() + to);
-        clusterStart = clusterEnd;
+    forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
+        copyShort(word.data() + from, length, target + to);
+        copyShort(ByteNumbers.data() + from, length, order.data() + to);
     });
     cache.remember(word.data(), word.size(), std::bit_cast<ReversedWordCache::ByteOrder>(order));
 }
