@@ -26,13 +26,18 @@ LineConverter::LineConverter(const Settings& settings)
 {
 }
 
+auto LineConverter::linesInto(OutputBuffer& output)
+{
+    return [this, &output](std::string_view part, bool lineEnds) { onLine(part, lineEnds, output); };
+}
+
 void LineConverter::feed(std::string_view block, OutputBuffer& output)
 {
     if (m_wholeLinesAtOnce) {
         block.remove_prefix(finishLine(block, output));
         block = convertWholeLines(block, output);
     }
-    m_splitter.feed(block, [&](std::string_view part, bool lineEnds) { onLine(part, lineEnds, output); });
+    m_splitter.feed(block, linesInto(output));
 }
 
 std::size_t LineConverter::finishLine(std::string_view block, OutputBuffer& output)
@@ -40,15 +45,13 @@ std::size_t LineConverter::finishLine(std::string_view block, OutputBuffer& outp
     if (m_splitter.holdsNothing())
         return 0;
     const std::size_t lineEnd = std::min(block.find('\n'), block.size() - 1) + 1; // 0 for an empty block
-    m_splitter.feed(block.substr(0, lineEnd), [&](std::string_view part, bool lineEnds) {
-        onLine(part, lineEnds, output);
-    });
+    m_splitter.feed(block.substr(0, lineEnd), linesInto(output));
     return lineEnd;
 }
 
 void LineConverter::finish(OutputBuffer& output)
 {
-    m_splitter.finish([&](std::string_view part, bool lineEnds) { onLine(part, lineEnds, output); });
+    m_splitter.finish(linesInto(output));
 }
 
 void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& output)

@@ -48,6 +48,9 @@ public:
     bool holdsNothing() const { return m_splitter.holdsNothing(); }
 
 private:
+    // What the splitter calls with each line part it cuts: onLine(), into
+    // `output`.
+    auto linesInto(OutputBuffer& output);
     std::string_view convertWholeLines(std::string_view block, OutputBuffer& output);
     void convertInto(std::string_view part, bool lastPiece, bool lineBreak, OutputBuffer& output);
     void onLine(std::string_view part, bool lineEnds, OutputBuffer& output);
