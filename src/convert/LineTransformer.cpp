@@ -817,16 +817,12 @@ template <bool Shuffle>
     const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
     const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
     const std::size_t size = line.size();
-    // Every character outside ASCII keeps its bytes: copied here at once.
-    if (size > 0)
-        std::memcpy(out, line.data(), size);
     std::size_t i = 0;
-    // The whole block is stored; bytes past those covered are not ASCII,
-    // so they keep their value until the next block converts them. A block
-    // with no ASCII letter, as most of Chinese text, stays as it was copied.
-    // Every draw's state is reached from `state` by a jump, so that no
-    // multiplication waits for the one before. (No lambda here: one would
-    // not be compiled for SSSE3 with the rest.)
+    // The whole block is stored, cased or as it is; bytes past those
+    // covered are not ASCII, so they keep their value until the next block
+    // stores them again. Every draw's state is reached from `state` by a
+    // jump, so that no multiplication waits for the one before. (No lambda
+    // here: one would not be compiled for SSSE3 with the rest.)
     while (i < size) {
         // Mostly a block of ASCII; else, in most text, one of well-formed
         // characters, numbered at once.
@@ -835,6 +831,8 @@ template <bool Shuffle>
             if (isAsciiBlock(line.data() + i)) {
                 if (any(asciiLetters(bytes)))
                     storeCased(bytes, caseFlips(state, AsciiDraws), leetText, out + i);
+                else
+                    storeBlock(out + i, bytes);
                 state = ZibblyRandom::stateAfter(state, Block);
                 i += Block;
                 continue;
@@ -844,6 +842,8 @@ template <bool Shuffle>
             if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
                 if (any(asciiLetters(bytes)))
                     storeCased(bytes, flipsFor<Shuffle>(state, draws), leetText, out + i);
+                else
+                    storeBlock(out + i, bytes);
                 state = ZibblyRandom::stateAfter(state, characters);
                 i += covered;
                 continue;
@@ -859,7 +859,10 @@ template <bool Shuffle>
                 out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
                 continue;
             }
-            i += std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
+            // Every character outside ASCII keeps its bytes.
+            const std::size_t length = std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
+            copyShort(line.data() + i, length, out + i);
+            i += length;
         }
         state = ZibblyRandom::stateAfter(state, draws);
     }
