@@ -5,8 +5,10 @@
 #   zibbly -l       against  tr EeOoGgIi 33006611
 #   zibbly -b       against  rev (LC_ALL=C.UTF-8)
 #   zibbly -z -l -b on its own (MB/s)
-# Prints the median of each and the ratios. `taskset -c 0` in front keeps
-# every command to one processor.
+# Prints the median of each and the ratios, then how much slower two
+# one-processor copies run at once than one alone: what threads can gain
+# here at most. `taskset -c 0` in front keeps every command to one
+# processor.
 set -euo pipefail
 
 zibbly=${1:-build/bin/zibbly}
@@ -55,3 +57,29 @@ for kind in $kinds; do
         "$back" "$(ratio "$rev" "$back")" "$(rate "$bytes" "$all")"
     unset times
 done
+
+# What a second processor can give here at most: `zibbly -z -l -b` kept to
+# one processor, alone and beside a second copy on another. Where the two
+# share a core, caches or memory bandwidth (on a virtual machine, perhaps
+# the host's), the pair runs slower, and threads cannot beat that either.
+if (( $(nproc) >= 2 )); then
+    echo "one processor each, two at once against one alone (-z -l -b):"
+    for kind in $kinds; do
+        input=$work/$kind.txt
+        alone="" pair=""
+        for ((run = 0; run < runs; ++run)); do
+            start=${EPOCHREALTIME/[.,]/}
+            taskset -c 0 $all_command < "$input" > /dev/null
+            end=${EPOCHREALTIME/[.,]/}
+            alone+="$(( (end - start) / 1000 )) "
+            start=${EPOCHREALTIME/[.,]/}
+            taskset -c 0 $all_command < "$input" > /dev/null &
+            taskset -c 1 $all_command < "$input" > /dev/null
+            wait
+            end=${EPOCHREALTIME/[.,]/}
+            pair+="$(( (end - start) / 1000 )) "
+        done
+        printf '%-9s %10d ms alone %10d ms two at once %8s\n' "$kind" "$(median "$alone")" "$(median "$pair")" \
+            "$(ratio "$(median "$pair")" "$(median "$alone")")"
+    done
+fi
