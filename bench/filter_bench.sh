@@ -62,19 +62,20 @@ done
 # one processor, alone and beside a second copy on another. Where the two
 # share a core, caches or memory bandwidth (on a virtual machine, perhaps
 # the host's), the pair runs slower, and threads cannot beat that either.
-if (( $(nproc) >= 2 )); then
+processors=($(/usr/bin/python3 -c 'import os; print(*sorted(os.sched_getaffinity(0))[:2])'))
+if (( ${#processors[@]} >= 2 )); then
     echo "one processor each, two at once against one alone (-z -l -b):"
     for kind in $kinds; do
         input=$work/$kind.txt
         alone="" pair=""
         for ((run = 0; run < runs; ++run)); do
             start=${EPOCHREALTIME/[.,]/}
-            taskset -c 0 $all_command < "$input" > /dev/null
+            taskset -c "${processors[0]}" $all_command < "$input" > /dev/null
             end=${EPOCHREALTIME/[.,]/}
             alone+="$(( (end - start) / 1000 )) "
             start=${EPOCHREALTIME/[.,]/}
-            taskset -c 0 $all_command < "$input" > /dev/null &
-            taskset -c 1 $all_command < "$input" > /dev/null
+            taskset -c "${processors[0]}" $all_command < "$input" > /dev/null &
+            taskset -c "${processors[1]}" $all_command < "$input" > /dev/null
             wait
             end=${EPOCHREALTIME/[.,]/}
             pair+="$(( (end - start) / 1000 )) "
