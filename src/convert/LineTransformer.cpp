@@ -107,9 +107,8 @@ void storeBlock(char* bytes, ByteBlock block)
     std::memcpy(bytes, &block, sizeof block);
 }
 
-// Two windows, not highBitMask() of the block: numberCharacters(), which
-// the case pass tries next on the same bytes, reads the same windows (the
-// mask measured no faster, and up to 5 % slower on text outside ASCII).
+// Two windows, not highBitMask() of the block: the mask measured no
+// faster, and up to 5 % slower on text outside ASCII.
 bool isAsciiBlock(const char* bytes)
 {
     return ((loadWindow(bytes) | loadWindow(bytes + WordWindow)) & HighBits) == 0;
@@ -212,11 +211,10 @@ bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree, bool 
 // they cover, all but a character the block's end cuts. 0 for any other
 // block, which the caller then takes character by character. The checks
 // work on masks of one bit a byte.
-[[gnu::always_inline]] inline std::size_t numberCharacters(const char* source, DrawNumbers& draws,
+[[gnu::always_inline]] inline std::size_t numberCharacters(ByteBlock bytes, DrawNumbers& draws,
                                                            std::size_t& characters)
 {
     constexpr unsigned BlockBits = (1u << Block) - 1;
-    const ByteBlock bytes = loadBlock(source);
     const unsigned nonAscii = highBitMask(bytes);
     const unsigned bit6 = bitMask<6>(bytes);
     const unsigned bit5 = bitMask<5>(bytes);
@@ -808,6 +806,41 @@ template <bool Shuffle>
     return caseFlips(state, draws);
 }
 
+#if QUORBIT_BYTE_SHUFFLE
+// The case pass on the last bytes of a line of a block or more, short of a
+// block from `start` on: taken from the block that ends the line and moved
+// to its start by a shuffle, zeros after them, each a character of its own
+// that changes nothing. The store runs into the slack past the line. False,
+// with nothing done, when the bytes are not well-formed characters
+// throughout. (Bytes gathered by small stores and loaded as a block would
+// wait for the stores, and cost as much as the draws one by one.)
+[[gnu::always_inline]] inline bool caseLineEnd(std::string_view line, std::size_t start, bool leetText,
+                                               std::uint32_t& state, char* out)
+{
+    constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    // Added with saturation, lifts an index of 16 or more to 0x80 or more,
+    // for which the shuffle gives zero, and keeps the low four bits of the
+    // others.
+    constexpr ByteBlock PastBlock = ByteBlock {} + 0x70;
+    const std::size_t size = line.size() - start;
+    const auto padding = static_cast<std::uint8_t>(Block - size);
+    const ByteBlock indexes = blockOf(_mm_adds_epu8(vectorOf(Index + padding), vectorOf(PastBlock)));
+    const ByteBlock bytes = lookUp(loadBlock(line.data() + line.size() - Block), indexes);
+    if (highBitMask(bytes) == 0) {
+        storeCased(bytes, caseFlips(state, AsciiDraws), leetText, out + start);
+        state = ZibblyRandom::stateAfter(state, size);
+        return true;
+    }
+    DrawNumbers numbering {};
+    std::size_t characters = 0;
+    if (numberCharacters(bytes, numbering, characters) == 0)
+        return false;
+    storeCased(bytes, flipsFor<true>(state, numbering), leetText, out + start);
+    state = ZibblyRandom::stateAfter(state, characters - padding);
+    return true;
+}
+#endif
+
 // The case pass on a line, its draws from `state` on; returns the state
 // after the last. With Shuffle, for a processor with SSSE3 only.
 template <bool Shuffle>
@@ -839,7 +872,7 @@ template <bool Shuffle>
             }
             DrawNumbers draws {};
             std::size_t characters = 0;
-            if (const std::size_t covered = numberCharacters(line.data() + i, draws, characters); covered > 0) {
+            if (const std::size_t covered = numberCharacters(bytes, draws, characters); covered > 0) {
                 if (any(asciiLetters(bytes)))
                     storeCased(bytes, flipsFor<Shuffle>(state, draws), leetText, out + i);
                 else
@@ -849,6 +882,12 @@ template <bool Shuffle>
                 continue;
             }
         }
+#if QUORBIT_BYTE_SHUFFLE
+        else if constexpr (Shuffle) {
+            if (size >= Block && caseLineEnd(line, i, leetText, state, out))
+                break;
+        }
+#endif
         // A stretch with other characters: one draw a character, ASCII or
         // not.
         std::size_t draws = 0;
