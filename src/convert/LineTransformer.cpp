@@ -25,6 +25,8 @@ constexpr std::size_t WordWindow = 8; // bytes a short word is reversed in
 // A word's last window may run past the word, into the target's slack.
 static_assert(LineTransformer::TargetSlack >= WordWindow);
 constexpr std::size_t Block = 16;     // bytes the case and digit passes handle at once
+// The case pass stores a whole block at a line's last bytes.
+static_assert(LineTransformer::TargetSlack >= Block - 1);
 constexpr unsigned char CaseBit = 0x20;
 // Eight-byte windows: a one in every byte, and every byte's high bit.
 constexpr std::uint64_t EveryByte = 0x0101010101010101u;

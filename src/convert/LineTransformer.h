@@ -60,6 +60,7 @@ public:
     static std::size_t pieceLength(std::string_view unfinishedLine, const ConvertOptions& options);
 
 private:
+    // `out` must have room for TargetSlack bytes past the line.
     void characterPass(std::string_view line, const ConvertOptions& options, char* out);
     static void leetPass(std::string_view line, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
