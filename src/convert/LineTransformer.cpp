@@ -96,6 +96,8 @@ std::uint64_t flagBytesEqualTo(std::uint64_t window, char byte)
 // Sixteen bytes worked on at once, with the compiler's vector extension:
 // SSE2 on any x86-64, and whatever the target has elsewhere.
 using ByteBlock = std::uint8_t __attribute__((vector_size(Block)));
+// Every byte its own place in the block: 0 to 15.
+constexpr ByteBlock ByteIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 ByteBlock loadBlock(const char* bytes)
 {
@@ -242,8 +244,7 @@ bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree, bool 
     // A one in the first byte of every character covered; their running
     // sums number the bytes, and the last sum counts them. (Sums, not a
     // population count: x86-64 has no such instruction before SSE4.2.)
-    constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const ByteBlock isCovered = reinterpret_cast<ByteBlock>(Index < static_cast<std::uint8_t>(covered));
+    const ByteBlock isCovered = reinterpret_cast<ByteBlock>(ByteIndexes < static_cast<std::uint8_t>(covered));
     const ByteBlock isStart = ~equalTo(bytes & 0xC0, 0x80) & isCovered & 1;
     std::uint64_t starts[2];
     std::memcpy(starts, &isStart, sizeof starts);
@@ -662,15 +663,14 @@ template <bool AsciiText>
     const unsigned spaces = marks.spaces & bitsBelowLowest(refused);
     if (spaces == 0)
         return 0;
-    constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const ByteBlock isSpace = equalTo(bytes, Space);
     // Where each byte's word starts, one past the last space at or before
     // it (0 for the block's first word), and where it ends, at the next
     // space at or after it: the latter as a running maximum of complements
     // from the other end, so that the zeros shifted in count for nothing.
-    const ByteBlock start = runningMax<1>((Index + 1) & isSpace);
-    const ByteBlock end = ~runningMax<-1>(~Index & isSpace);
-    const ByteBlock reversed = start + end - 1 - Index;
+    const ByteBlock start = runningMax<1>((ByteIndexes + 1) & isSpace);
+    const ByteBlock end = ~runningMax<-1>(~ByteIndexes & isSpace);
+    const ByteBlock reversed = start + end - 1 - ByteIndexes;
     storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
     return static_cast<std::size_t>(std::bit_width(spaces));
 }
@@ -680,12 +680,12 @@ template <bool AsciiText>
 // numbers of its bytes, reversed alike.
 [[gnu::noinline]] void reverseAndRemember(std::string_view word, char* target, ReversedWordCache& cache)
 {
-    static constexpr std::array<char, Block> ByteNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const auto byteNumbers = std::bit_cast<std::array<char, Block>>(ByteIndexes);
     static_assert(ReversedWordCache::MaxWordSize == Block);
     std::array<char, Block> order {};
     forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
         copyShort(word.data() + from, length, target + to);
-        copyShort(ByteNumbers.data() + from, length, order.data() + to);
+        copyShort(byteNumbers.data() + from, length, order.data() + to);
     });
     cache.remember(word.data(), word.size(), std::bit_cast<ReversedWordCache::ByteOrder>(order));
 }
@@ -819,14 +819,13 @@ template <bool Shuffle>
 [[gnu::always_inline]] inline bool caseLineEnd(std::string_view line, std::size_t start, bool leetText,
                                                std::uint32_t& state, char* out)
 {
-    constexpr ByteBlock Index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     // Added with saturation, lifts an index of 16 or more to 0x80 or more,
     // for which the shuffle gives zero, and keeps the low four bits of the
     // others.
     constexpr ByteBlock PastBlock = ByteBlock {} + 0x70;
     const std::size_t size = line.size() - start;
     const auto padding = static_cast<std::uint8_t>(Block - size);
-    const ByteBlock indexes = blockOf(_mm_adds_epu8(vectorOf(Index + padding), vectorOf(PastBlock)));
+    const ByteBlock indexes = blockOf(_mm_adds_epu8(vectorOf(ByteIndexes + padding), vectorOf(PastBlock)));
     const ByteBlock bytes = lookUp(loadBlock(line.data() + line.size() - Block), indexes);
     if (highBitMask(bytes) == 0) {
         storeCased(bytes, caseFlips(state, AsciiDraws), leetText, out + start);
