@@ -22,6 +22,19 @@ trap 'rm -rf "$work"' EXIT
 median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rate() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.0f", b / 1000 / t }'; }
+# Runs "$@" and leaves the milliseconds it took in `elapsed`, by bash's own
+# clock: starting `date` twice took 7 to 8 ms here, which every figure
+# carried before.
+elapsed=0
+time_ms() {
+    local start end
+    start=${EPOCHREALTIME/[.,]/}
+    "$@"
+    end=${EPOCHREALTIME/[.,]/}
+    elapsed=$(( (end - start) / 1000 ))
+}
+# Runs "${@:2}" on the file $1, its output dropped.
+run_on() { "${@:2}" < "$1" > /dev/null; }
 
 leet_command="$zibbly -l"
 tr_command="tr EeOoGgIi 33006611"
@@ -39,12 +52,8 @@ for kind in $kinds; do
     declare -A times=()
     for ((run = 0; run < runs; ++run)); do
         for command in "${commands[@]}"; do
-            # Bash's own clock: starting `date` twice took 7 to 8 ms here,
-            # which every figure carried before.
-            start=${EPOCHREALTIME/[.,]/}
-            $command < "$input" > /dev/null
-            end=${EPOCHREALTIME/[.,]/}
-            times[$command]+="$(( (end - start) / 1000 )) "
+            time_ms run_on "$input" $command
+            times[$command]+="$elapsed "
         done
     done
     bytes=$(stat -c %s "$input")
@@ -62,23 +71,23 @@ done
 # one processor, alone and beside a second copy on another. Where the two
 # share a core, caches or memory bandwidth (on a virtual machine, perhaps
 # the host's), the pair runs slower, and threads cannot beat that either.
-processors=($(/usr/bin/python3 -c 'import os; print(*sorted(os.sched_getaffinity(0))[:2])'))
+read -r -a processors < <(/usr/bin/python3 -c 'import os; print(*sorted(os.sched_getaffinity(0))[:2])')
 if (( ${#processors[@]} >= 2 )); then
+    # Each copy reads the file on its own.
+    side_by_side() {
+        run_on "$1" taskset -c "${processors[0]}" $all_command &
+        run_on "$1" taskset -c "${processors[1]}" $all_command
+        wait
+    }
     echo "one processor each, two at once against one alone (-z -l -b):"
     for kind in $kinds; do
         input=$work/$kind.txt
         alone="" pair=""
         for ((run = 0; run < runs; ++run)); do
-            start=${EPOCHREALTIME/[.,]/}
-            taskset -c "${processors[0]}" $all_command < "$input" > /dev/null
-            end=${EPOCHREALTIME/[.,]/}
-            alone+="$(( (end - start) / 1000 )) "
-            start=${EPOCHREALTIME/[.,]/}
-            taskset -c "${processors[0]}" $all_command < "$input" > /dev/null &
-            taskset -c "${processors[1]}" $all_command < "$input" > /dev/null
-            wait
-            end=${EPOCHREALTIME/[.,]/}
-            pair+="$(( (end - start) / 1000 )) "
+            time_ms run_on "$input" taskset -c "${processors[0]}" $all_command
+            alone+="$elapsed "
+            time_ms side_by_side "$input"
+            pair+="$elapsed "
         done
         printf '%-9s %10d ms alone %10d ms two at once %8s\n' "$kind" "$(median "$alone")" "$(median "$pair")" \
             "$(ratio "$(median "$pair")" "$(median "$alone")")"
