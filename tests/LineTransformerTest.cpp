@@ -161,6 +161,38 @@ TEST_F(StoppedClock, EveryLineIsSeededAfresh)
     EXPECT_EQ(first, convert(line, Zibbly));
 }
 
+// A letter is upper case for states below a third of 2^32, 0x55555556. The
+// states on either side of that edge, and of the edge of its upper 16 bits,
+// reached by every draw of a block, in a block of ASCII and in one of other
+// characters too, come out as drawn one at a time.
+TEST_F(StoppedClock, DrawsAtTheEdgeOfUpperCase)
+{
+    // An odd number's inverse modulo 2^32, by Newton's method: every step
+    // doubles the low bits that are right, from three.
+    const auto inverse = [](std::uint32_t odd) {
+        std::uint32_t x = odd;
+        for (int step = 0; step < 4; ++step)
+            x *= 2 - odd * x;
+        return x;
+    };
+    const std::vector<std::string> lines = {"abcdefghijklmnopqrstuvwxyzabcdefgh",
+                                            "a\xC3\xA9" "bc\xC3\xA9" "defgh\xD0\x96" "ijklmnopqrstuvwxyz"};
+    ZibblyRandom referenceRandom{[this] { return now; }};
+    for (const std::uint32_t edge : {0x55555555u, 0x55555556u, 0x55550000u, 0x5555FFFFu, 0x5554FFFFu, 0x55560000u,
+                                     0u, 0xFFFFFFFFu}) {
+        for (std::size_t draw = 1; draw <= ZibblyRandom::MaxJump; ++draw) {
+            const std::uint32_t increment = ZibblyRandom::stateAfter(0, draw);
+            const std::uint32_t multiplier = ZibblyRandom::stateAfter(1, draw) - increment;
+            now = (edge - increment) * inverse(multiplier);
+            ASSERT_EQ(ZibblyRandom::stateAfter(now, draw), edge);
+            for (const std::string& line : lines) {
+                EXPECT_EQ(convert(line, Zibbly), reference::convert(line, Zibbly, referenceRandom))
+                    << "state " << edge << " at draw " << draw << ", line " << testing::PrintToString(line);
+            }
+        }
+    }
+}
+
 TEST_F(StoppedClock, AppendsToWhatIsThere)
 {
     std::string out = "kept|";

@@ -141,16 +141,9 @@ ByteBlock leetBlock(ByteBlock bytes)
 }
 
 // Which draw each byte of a block takes: the k-th character's, counting
-// from 1 at the block's start.
-using DrawNumbers = std::array<std::uint8_t, Block>;
-
-// In a block of ASCII every byte is a character.
-constexpr DrawNumbers AsciiDraws = [] {
-    DrawNumbers draws {};
-    for (std::size_t k = 0; k < Block; ++k)
-        draws[k] = static_cast<std::uint8_t>(k + 1);
-    return draws;
-}();
+// from 1 at the block's start. A block, as the shuffle that moves each
+// character's flip to its bytes takes it.
+using DrawNumbers = ByteBlock;
 
 // The high bit of each byte of a block, as one bit each (so for a block
 // compared into all ones or all zeros, which bytes compared true): one
@@ -251,8 +244,8 @@ bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree, bool 
     constexpr unsigned TopByte = 7 * 8;
     const std::uint64_t lowNumbers = starts[0] * EveryByte;
     const std::uint64_t highNumbers = (starts[1] + (lowNumbers >> TopByte)) * EveryByte;
-    std::memcpy(draws.data(), &lowNumbers, sizeof lowNumbers);
-    std::memcpy(draws.data() + WordWindow, &highNumbers, sizeof highNumbers);
+    using WindowPair = std::uint64_t __attribute__((vector_size(Block)));
+    draws = reinterpret_cast<DrawNumbers>(WindowPair {lowNumbers, highNumbers});
     characters = static_cast<std::size_t>(highNumbers >> TopByte);
     return covered;
 }
@@ -280,6 +273,65 @@ ByteBlock caseFlips(std::uint32_t state, const DrawNumbers& draws)
     ByteBlock flips;
     std::memcpy(&flips, flip, sizeof flips);
     return flips;
+}
+
+// The flips of sixteen characters in a row, the k-th at byte k - 1: as
+// caseFlips() for bytes numbered 1 to 16. With SSE2 each state is worked
+// out in halves of 16 bits, eight states at once, where products of 32 bits
+// go two at a time and must be gathered again (`zibbly -z` measured 6 to 7 %
+// faster so on ASCII and emoji text).
+ByteBlock asciiCaseFlips(std::uint32_t state)
+{
+#if defined(__SSE2__)
+    using HalfWords = std::uint16_t __attribute__((vector_size(Block)));
+    constexpr std::size_t Lanes = Block / sizeof(std::uint16_t);
+    constexpr unsigned HalfBits = 16;
+    constexpr std::uint32_t LowHalf = 0xFFFF;
+    // Each jump's multiplier and increment (draws 1 to 16) in halves.
+    struct JumpHalves
+    {
+        std::array<std::uint16_t, Block> multiplierLow, multiplierHigh, incrementLow, incrementHigh;
+    };
+    static constexpr JumpHalves Jumps = [] {
+        JumpHalves halves {};
+        for (std::size_t k = 0; k < Block; ++k) {
+            const std::uint32_t increment = ZibblyRandom::stateAfter(0, k + 1);
+            const std::uint32_t multiplier = ZibblyRandom::stateAfter(1, k + 1) - increment;
+            halves.multiplierLow[k] = static_cast<std::uint16_t>(multiplier & LowHalf);
+            halves.multiplierHigh[k] = static_cast<std::uint16_t>(multiplier >> HalfBits);
+            halves.incrementLow[k] = static_cast<std::uint16_t>(increment & LowHalf);
+            halves.incrementHigh[k] = static_cast<std::uint16_t>(increment >> HalfBits);
+        }
+        return halves;
+    }();
+    const auto lanesOf = [](const std::array<std::uint16_t, Block>& halves, std::size_t first) {
+        HalfWords lanes;
+        std::memcpy(&lanes, halves.data() + first, sizeof lanes);
+        return lanes;
+    };
+    const HalfWords stateLow = HalfWords {} + static_cast<std::uint16_t>(state & LowHalf);
+    const HalfWords stateHigh = HalfWords {} + static_cast<std::uint16_t>(state >> HalfBits);
+    const HalfWords boundLow = HalfWords {} + static_cast<std::uint16_t>(FirstChoiceBound & LowHalf);
+    const HalfWords boundHigh = HalfWords {} + static_cast<std::uint16_t>(FirstChoiceBound >> HalfBits);
+    __m128i upper[2];
+    for (std::size_t set = 0; set < 2; ++set) {
+        const std::size_t first = set * Lanes;
+        const HalfWords multiplierLow = lanesOf(Jumps.multiplierLow, first);
+        // state * multiplier + increment, modulo 2^32: the low halves'
+        // product in full, the cross products' low halves, and the carry.
+        const HalfWords productLow = multiplierLow * stateLow;
+        const auto productHigh = reinterpret_cast<HalfWords>(
+            _mm_mulhi_epu16(reinterpret_cast<__m128i>(multiplierLow), reinterpret_cast<__m128i>(stateLow)));
+        const HalfWords low = productLow + lanesOf(Jumps.incrementLow, first);
+        const auto carry = reinterpret_cast<HalfWords>(low < productLow); // all ones: minus one
+        const HalfWords high = productHigh + lanesOf(Jumps.multiplierHigh, first) * stateLow
+            + multiplierLow * stateHigh + lanesOf(Jumps.incrementHigh, first) - carry;
+        upper[set] = reinterpret_cast<__m128i>((high < boundHigh) | ((high == boundHigh) & (low < boundLow)));
+    }
+    return reinterpret_cast<ByteBlock>(_mm_packs_epi16(upper[0], upper[1])) & CaseBit;
+#else
+    return caseFlips(state, ByteIndexes + 1); // every byte a character
+#endif
 }
 
 // The case pass on a block, with its flips, and the digit pass if ticked,
@@ -800,9 +852,7 @@ template <bool Shuffle>
 {
 #if QUORBIT_BYTE_SHUFFLE
     if constexpr (Shuffle) {
-        ByteBlock numbers;
-        std::memcpy(&numbers, draws.data(), sizeof numbers);
-        return lookUp(caseFlips(state, AsciiDraws), numbers - 1);
+        return lookUp(asciiCaseFlips(state), draws - 1);
     }
 #endif
     return caseFlips(state, draws);
@@ -828,7 +878,7 @@ template <bool Shuffle>
     const ByteBlock indexes = blockOf(_mm_adds_epu8(vectorOf(ByteIndexes + padding), vectorOf(PastBlock)));
     const ByteBlock bytes = lookUp(loadBlock(line.data() + line.size() - Block), indexes);
     if (highBitMask(bytes) == 0) {
-        storeCased(bytes, caseFlips(state, AsciiDraws), leetText, out + start);
+        storeCased(bytes, asciiCaseFlips(state), leetText, out + start);
         state = ZibblyRandom::stateAfter(state, size);
         return true;
     }
@@ -864,7 +914,7 @@ template <bool Shuffle>
             const ByteBlock bytes = loadBlock(line.data() + i);
             if (isAsciiBlock(line.data() + i)) {
                 if (any(asciiLetters(bytes)))
-                    storeCased(bytes, caseFlips(state, AsciiDraws), leetText, out + i);
+                    storeCased(bytes, asciiCaseFlips(state), leetText, out + i);
                 else
                     storeBlock(out + i, bytes);
                 state = ZibblyRandom::stateAfter(state, Block);
