@@ -290,6 +290,47 @@ TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
     }
 }
 
+// Whole lines converted at once come out as each line converted alone and
+// ended by an LF: each seeded afresh (the clock moves on at every reading
+// here), each dropping its own last space under Backwards. Texts of a few
+// lines, and of many, past the stretches they are taken in; lines empty,
+// of spaces alone, and long.
+TEST(WholeLines, ComeOutAsEachLineAlone)
+{
+    std::mt19937 generator(20261218);
+    for (int round = 0; round < 240; ++round) {
+        const ConvertOptions options = optionsFromBits(round % OptionCombinations);
+        const int lineCount = round % 6 == 0 ? 300 : round % 5;
+        std::string text;
+        std::vector<std::string> lines;
+        for (int i = 0; i < lineCount; ++i) {
+            std::string line = i % 50 == 7 ? randomLongLine(generator) : randomLine(generator);
+            if (i % 11 == round % 11)
+                line = std::string(static_cast<std::size_t>((round + i) % 4), ' ');
+            std::erase(line, '\r'); // a CR ends a line
+            std::erase(line, '\n');
+            text += line + '\n';
+            lines.push_back(std::move(line));
+        }
+        const auto start = static_cast<std::uint32_t>(generator());
+        std::uint32_t aloneReadings = start;
+        std::uint32_t atOnceReadings = start;
+        ZibblyRandom aloneRandom {[&aloneReadings] { return aloneReadings++; }};
+        ZibblyRandom atOnceRandom {[&atOnceReadings] { return atOnceReadings++; }};
+        LineTransformer alone(aloneRandom);
+        LineTransformer atOnce(atOnceRandom);
+        std::string expected;
+        for (const std::string& line : lines) {
+            alone.appendProcessedLine(line, options, expected);
+            expected += '\n';
+        }
+        std::string result(text.size() + LineTransformer::TargetSlack, '\0');
+        result.resize(atOnce.convertLines(text, options, result.data()));
+        ASSERT_EQ(result, expected) << "options " << round % OptionCombinations << ", text "
+                                    << testing::PrintToString(text);
+    }
+}
+
 // A word that takes the cluster walk is remembered by its bytes, and
 // reversed the same way when it comes again: words alike but for their
 // length (zero bytes are bytes too) or their last byte, and words on either

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -19,6 +20,7 @@ namespace quorbit {
 namespace {
 
 constexpr char Space = ' ';
+constexpr char LineFeed = '\n';
 constexpr std::uint32_t ZibblyChoices = 3; // a draw of 0 upper-cases, 1 or 2 lower-case
 constexpr unsigned char FirstNonAscii = 0x80;
 constexpr std::size_t WordWindow = 8; // bytes a short word is reversed in
@@ -978,6 +980,60 @@ void reverseAllWords(std::string_view text, char* target, ReversedWordCache& cac
     reverseWordsOf<false, false>(text, target, cache);
 }
 
+// Lines converted at once go in stretches of about this many bytes, so
+// that the case pass's result is still in the cache when the word reversal
+// reads it.
+constexpr std::size_t StretchSize = std::size_t(1) << 13;
+
+// The length of the first stretch of `lines`, which end with an LF: up to
+// the first LF at or past StretchSize bytes.
+std::size_t stretchLength(std::string_view lines)
+{
+    if (lines.size() <= StretchSize)
+        return lines.size();
+    return lines.find(LineFeed, StretchSize - 1) + 1;
+}
+
+// Calls `onLine(start, end)` for every line of `lines`, which end with an
+// LF: the line's bytes, its LF the last. The LFs are found a block at a
+// time, where a search for each would cost a call a line.
+template <typename OnLine>
+void forEachLine(std::string_view lines, OnLine&& onLine)
+{
+    std::size_t start = 0;
+    std::size_t at = 0;
+    for (; at + Block <= lines.size(); at += Block) {
+        for (unsigned feeds = maskOf(loadBlock(lines.data() + at), LineFeed); feeds != 0; feeds &= feeds - 1) {
+            const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(feeds)) + 1;
+            onLine(start, end);
+            start = end;
+        }
+    }
+    for (; at < lines.size(); ++at) {
+        if (lines[at] == LineFeed) {
+            onLine(start, at + 1);
+            start = at + 1;
+        }
+    }
+}
+
+// Drops the space that ends a line of `lines`, as Backwards does on a line
+// alone, and moves what follows up; returns the bytes left. `lineFeeds`
+// says where each line's LF is.
+std::size_t dropLastSpaces(std::string_view lines, const std::vector<std::size_t>& lineFeeds, char* target)
+{
+    std::size_t written = 0;
+    std::size_t start = 0;
+    for (const std::size_t lineFeed : lineFeeds) {
+        const std::size_t kept = lineFeed - start - (lineFeed > start && lines[lineFeed - 1] == Space ? 1 : 0);
+        std::memmove(target + written, target + start, kept);
+        written += kept;
+        target[written++] = LineFeed;
+        start = lineFeed + 1;
+    }
+    return written;
+}
+
 } // namespace
 
 LineTransformer::LineTransformer(ZibblyRandom& random)
@@ -1049,6 +1105,66 @@ std::size_t LineTransformer::convertLinePiece(std::string_view piece, const Conv
     characterPass(piece, options, passed + WordWindow);
     std::memset(passed + WordWindow + piece.size(), Space, Block);
     return reverseWords(std::string_view(passed + WordWindow, piece.size()), lastPiece, target);
+}
+
+std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertOptions& options, char* target)
+{
+    if (!options.backwards) {
+        // An LF is a character the digit pass leaves alone.
+        if (options.zibblyCase)
+            zibblyPassByLine(lines, options.leetText, target);
+        else
+            characterPass(lines, options, target);
+        return lines.size();
+    }
+    std::size_t written = 0;
+    while (!lines.empty()) {
+        const std::size_t length = stretchLength(lines);
+        written += convertStretch(lines.substr(0, length), options, target + written);
+        lines.remove_prefix(length);
+    }
+    return written;
+}
+
+std::size_t LineTransformer::convertStretch(std::string_view lines, const ConvertOptions& options, char* target)
+{
+    // As convertLinePiece(), with the lines' LFs as spaces between them.
+    const std::size_t needed = WordWindow + lines.size() + Block;
+    if (m_passBuffer.size() < needed)
+        m_passBuffer.resize(needed);
+    char* passed = m_passBuffer.data() + WordWindow;
+    std::memset(passed - WordWindow, Space, WordWindow);
+    m_lineFeeds.clear();
+    if (options.zibblyCase) {
+        forEachLine(lines, [&](std::size_t start, std::size_t end) {
+            m_random.seedFromClock();
+            zibblyPass(lines.substr(start, end - start), options.leetText, passed + start);
+            m_lineFeeds.push_back(end - 1);
+        });
+    } else {
+        characterPass(lines, options, passed);
+        forEachLine(lines, [&](std::size_t, std::size_t end) { m_lineFeeds.push_back(end - 1); });
+    }
+    std::memset(passed + lines.size(), Space, Block);
+    // The word reversal ends a line's last word at its LF as at a space,
+    // and leaves every byte that is not a word's where it stood.
+    bool someLineEndsInSpace = false;
+    for (const std::size_t lineFeed : m_lineFeeds) {
+        passed[lineFeed] = Space;
+        someLineEndsInSpace |= lineFeed > 0 && lines[lineFeed - 1] == Space;
+    }
+    reverseAllWords(std::string_view(passed, lines.size()), target, m_wordCache);
+    for (const std::size_t lineFeed : m_lineFeeds)
+        target[lineFeed] = LineFeed;
+    return someLineEndsInSpace ? dropLastSpaces(lines, m_lineFeeds, target) : lines.size();
+}
+
+void LineTransformer::zibblyPassByLine(std::string_view lines, bool leetText, char* out)
+{
+    forEachLine(lines, [&](std::size_t start, std::size_t end) {
+        m_random.seedFromClock();
+        zibblyPass(lines.substr(start, end - start), leetText, out + start);
+    });
 }
 
 void LineTransformer::characterPass(std::string_view line, const ConvertOptions& options, char* out)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorbit {
 
@@ -45,6 +46,13 @@ public:
     std::size_t convertLinePiece(std::string_view piece, const ConvertOptions& options, char* target,
                                  bool lastPiece);
 
+    // Whole lines, each ended by an LF and none holding a CR, converted at
+    // once and written to `target`, which must have room for lines.size() +
+    // TargetSlack bytes: the same bytes as each line converted alone (its
+    // own seed, its own last space) and ended by an LF. Returns the number
+    // of bytes written. Spares short lines the cost of a call each.
+    std::size_t convertLines(std::string_view lines, const ConvertOptions& options, char* target);
+
     // A line too long to hold at once is converted in pieces, with the very
     // same result: beginLine(), then appendLinePiece() for each piece in
     // order, the last one with lastPiece set. Every piece but the last must
@@ -62,6 +70,11 @@ public:
 private:
     // `out` must have room for TargetSlack bytes past the line.
     void characterPass(std::string_view line, const ConvertOptions& options, char* out);
+    // convertLines() on a stretch of lines small enough to stay in the cache
+    // between its passes.
+    std::size_t convertStretch(std::string_view lines, const ConvertOptions& options, char* target);
+    // The case pass on each line, its LF with it, seeded afresh for each.
+    void zibblyPassByLine(std::string_view lines, bool leetText, char* out);
     static void leetPass(std::string_view line, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable before it and sixteen after it.
@@ -69,6 +82,7 @@ private:
 
     ZibblyRandom& m_random;
     std::string m_passBuffer; // only ever grows, so that it is filled only once
+    std::vector<std::size_t> m_lineFeeds; // where a stretch's LFs are
     ReversedWordCache m_wordCache;
 };
 
