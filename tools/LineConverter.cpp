@@ -22,7 +22,7 @@ LineConverter::LineConverter(const Settings& settings)
         return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
     })
     , m_crlf(settings.crlf)
-    , m_wholeLinesAtOnce(convertsWholeLines(settings))
+    , m_wholeLinesAtOnce(!settings.crlf) // the core writes each line's LF as it came
 {
 }
 
@@ -59,12 +59,12 @@ void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& o
     if (!m_lineStarted)
         m_transformer.beginLine(m_options);
     m_lineStarted = !lineEnds;
-    convertInto(part, lineEnds, lineEnds, output);
+    convertInto(part, lineEnds, output);
 }
 
-// Converts the block's lines up to its last LF in one go, when the block
-// starts a line and none of its lines holds a CR (whose line end becomes
-// LF); gives back the rest.
+// Converts the block's lines up to its last LF in one call to the core,
+// when the block starts a line and none of its lines holds a CR (whose line
+// end becomes LF); gives back the rest.
 std::string_view LineConverter::convertWholeLines(std::string_view block, OutputBuffer& output)
 {
     if (!m_splitter.holdsNothing() || std::memchr(block.data(), '\r', block.size()))
@@ -73,21 +73,21 @@ std::string_view LineConverter::convertWholeLines(std::string_view block, Output
     if (!lastNewline)
         return block;
     const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
-    m_transformer.beginLine(m_options);
-    convertInto(block.substr(0, wholeLines), true, false, output);
+    char* target = output.room(wholeLines + quorbit::LineTransformer::TargetSlack);
+    output.commit(m_transformer.convertLines(block.substr(0, wholeLines), m_options, target));
     return block.substr(wholeLines);
 }
 
 // Converts straight into the output buffer, which is never filled first,
-// then writes a line break if asked. The break lands in the slack past the
-// converted bytes: lines are short, and a second call per line to append
-// it cost a few per cent of the time.
-void LineConverter::convertInto(std::string_view part, bool lastPiece, bool lineBreak, OutputBuffer& output)
+// then writes the line break after a line's last part. The break lands in
+// the slack past the converted bytes: lines are short, and a second call
+// per line to append it cost a few per cent of the time.
+void LineConverter::convertInto(std::string_view part, bool lineEnds, OutputBuffer& output)
 {
     static_assert(quorbit::LineTransformer::TargetSlack >= 2);
     char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);
-    std::size_t written = m_transformer.convertLinePiece(part, m_options, target, lastPiece);
-    if (lineBreak) {
+    std::size_t written = m_transformer.convertLinePiece(part, m_options, target, lineEnds);
+    if (lineEnds) {
         if (m_crlf)
             target[written++] = '\r';
         target[written++] = '\n';

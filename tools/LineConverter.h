@@ -24,10 +24,9 @@ public:
 
     explicit LineConverter(const Settings& settings);
 
-    // Without ZibblyCase and Backwards a line's conversion does not depend
-    // on where it starts or ends, so whole lines ending in LF go through in
-    // one stretch, as tr would.
-    static bool convertsWholeLines(const Settings& settings)
+    // Without ZibblyCase, Backwards and --crlf every byte's conversion
+    // depends on that byte alone, and the text goes through as tr would.
+    static bool convertsByteByByte(const Settings& settings)
     {
         return !settings.options.zibblyCase && !settings.options.backwards && !settings.crlf;
     }
@@ -52,7 +51,7 @@ private:
     // `output`.
     auto linesInto(OutputBuffer& output);
     std::string_view convertWholeLines(std::string_view block, OutputBuffer& output);
-    void convertInto(std::string_view part, bool lastPiece, bool lineBreak, OutputBuffer& output);
+    void convertInto(std::string_view part, bool lineEnds, OutputBuffer& output);
     void onLine(std::string_view part, bool lineEnds, OutputBuffer& output);
 
     quorbit::ConvertOptions m_options;

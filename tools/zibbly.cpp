@@ -209,11 +209,11 @@ public:
     bool finish() { return outputOk(m_output.flush()); }
 
 private:
-    // Whole lines in one stretch go as fast as memory allows: shared among
-    // threads, they took 1.1 to 1.5 times as long as on one.
+    // Text converted byte by byte goes as fast as memory allows: shared
+    // among threads, it took 1.1 to 1.5 times as long as on one.
     static std::size_t threadsFor(const LineConverter::Settings& lines)
     {
-        if (LineConverter::convertsWholeLines(lines))
+        if (LineConverter::convertsByteByByte(lines))
             return 1;
         return std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads);
     }
