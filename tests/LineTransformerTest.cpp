@@ -334,17 +334,19 @@ TEST(WholeLines, ComeOutAsEachLineAlone)
 // A word that takes the cluster walk is remembered by its bytes, and
 // reversed the same way when it comes again: words alike but for their
 // length (zero bytes are bytes too) or their last byte, and words on either
-// side of the longest remembered, come out as they did the first time, in
-// any order.
+// side of the longest remembered of each size (16 and 32 bytes), come out
+// as they did the first time, in any order.
 TEST_F(StoppedClock, RecurringWordsComeOutAsTheFirstTime)
 {
     const std::string accented = "e\xCC\x81";
     const std::string fiveAccented = accented + accented + accented + accented + accented;
+    const std::string tenAccented = fiveAccented + fiveAccented;
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
     const std::vector<std::string> words = {
         accented, accented + '\0', accented + std::string(2, '\0'), "a\xCC\x88", "a\xCC\x88" "b", "a\xCC\x88" "c",
-        fiveAccented + "a", fiveAccented + "ab",
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+        fiveAccented + "a", fiveAccented + "ab", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+        family, family + '\0', family + std::string(2, '\0'), tenAccented + "ab", tenAccented + "ac",
+        tenAccented + "abc",
     };
     for (const std::string& first : words) {
         for (const std::string& second : words) {

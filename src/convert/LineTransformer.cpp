@@ -729,36 +729,59 @@ template <bool AsciiText>
     return static_cast<std::size_t>(std::bit_width(spaces));
 }
 
-// Reverses a word of at most a block cluster by cluster, as
-// reverseClusters(), and remembers the order its bytes came out in: the
-// numbers of its bytes, reversed alike.
-[[gnu::noinline]] void reverseAndRemember(std::string_view word, char* target, ReversedWordCache& cache)
+// Reverses a word cluster by cluster, as reverseClusters(), and remembers
+// the order its bytes came out in: the numbers of its bytes, reversed
+// alike.
+template <typename Cache>
+[[gnu::noinline]] void reverseAndRemember(std::string_view word, char* target, Cache& cache)
 {
-    const auto byteNumbers = std::bit_cast<std::array<char, Block>>(ByteIndexes);
-    static_assert(ReversedWordCache::MaxWordSize == Block);
-    std::array<char, Block> order {};
+    static constexpr auto ByteNumbers = [] {
+        std::array<char, Cache::MaxWordSize> numbers {};
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+            numbers[k] = static_cast<char>(k);
+        return numbers;
+    }();
+    std::array<char, Cache::MaxWordSize> order {};
     forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
         copyShort(word.data() + from, length, target + to);
-        copyShort(byteNumbers.data() + from, length, order.data() + to);
+        copyShort(ByteNumbers.data() + from, length, order.data() + to);
     });
-    cache.remember(word.data(), word.size(), std::bit_cast<ReversedWordCache::ByteOrder>(order));
+    cache.remember(word.data(), word.size(), std::bit_cast<typename Cache::ByteOrder>(order));
 }
 
-// Reverses a word that takes the cluster walk: a short one seen lately by
-// the order its bytes came out in then, in one shuffle. All sixteen bytes of
-// the target are written; those past the word are written again later, or
-// land in the target's slack. Out of line, as reverseClusters().
+// Reverses a word that takes the cluster walk: one of up to two blocks seen
+// lately by the order its bytes came out in then, in a shuffle a block. All
+// the blocks' bytes of the target are written; those past the word are
+// written again later, or land in the target's slack. Out of line, as
+// reverseClusters().
 [[gnu::target("ssse3"), gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
-                                                                 ReversedWordCache& cache)
+                                                                 RecentWords& recent)
 {
-    if (word.size() > ReversedWordCache::MaxWordSize) {
-        reverseClusters(word, target);
-    } else if (const ReversedWordCache::ByteOrder* order = cache.find(word.data(), word.size())) {
-        ByteBlock indexes;
-        std::memcpy(&indexes, order->data(), sizeof indexes);
-        storeBlock(target, lookUp(loadBlock(word.data()), indexes));
+    static_assert(decltype(recent.shortWords)::MaxWordSize == Block
+                  && decltype(recent.longWords)::MaxWordSize == 2 * Block);
+    if (word.size() <= Block) {
+        if (const auto* order = recent.shortWords.find(word.data(), word.size()))
+            storeBlock(target, lookUp(loadBlock(word.data()), std::bit_cast<ByteBlock>(*order)));
+        else
+            reverseAndRemember(word, target, recent.shortWords);
+    } else if (word.size() <= 2 * Block) {
+        if (const auto* order = recent.longWords.find(word.data(), word.size())) {
+            // A shuffle gives zero where an index has its high bit set, and
+            // reads only the low four bits of the others.
+            constexpr unsigned char Zero = 0x80;
+            const ByteBlock first = loadBlock(word.data());
+            const ByteBlock second = loadBlock(word.data() + Block);
+            const auto indexes = std::bit_cast<std::array<ByteBlock, 2>>(*order);
+            for (std::size_t half = 0; half < 2; ++half) {
+                const auto fromSecond = reinterpret_cast<ByteBlock>(indexes[half] >= Block);
+                storeBlock(target + half * Block, lookUp(first, indexes[half] | (fromSecond & Zero))
+                                                      | lookUp(second, indexes[half] | (~fromSecond & Zero)));
+            }
+        } else {
+            reverseAndRemember(word, target, recent.longWords);
+        }
     } else {
-        reverseAndRemember(word, target, cache);
+        reverseClusters(word, target);
     }
 }
 #else
@@ -769,7 +792,7 @@ template <bool AsciiText>
 // text of ASCII alone or for any text; without, word by word.
 template <bool Blocks, bool AsciiText>
 [[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target,
-                                                  [[maybe_unused]] ReversedWordCache& cache)
+                                                  [[maybe_unused]] RecentWords& recent)
 {
     const char* source = text.data();
     std::size_t position = 0;
@@ -801,7 +824,7 @@ template <bool Blocks, bool AsciiText>
                                 : reverseShortWord(source, position, scan.end, target))) {
 #if QUORBIT_BYTE_SHUFFLE
             if constexpr (Blocks) {
-                reverseRecurringWord(word, target + position, cache);
+                reverseRecurringWord(word, target + position, recent);
             } else
 #endif
             {
@@ -826,14 +849,14 @@ bool isAsciiText(std::string_view text)
 }
 
 [[gnu::target("ssse3"), gnu::flatten]] void reverseWordsInBlocks(std::string_view text, char* target,
-                                                                 ReversedWordCache& cache)
+                                                                 RecentWords& recent)
 {
     // A text of ASCII alone, as most lines of most text, spares every block
     // the search for two-byte characters.
     if (isAsciiText(text))
-        reverseWordsOf<true, true>(text, target, cache);
+        reverseWordsOf<true, true>(text, target, recent);
     else
-        reverseWordsOf<true, false>(text, target, cache);
+        reverseWordsOf<true, false>(text, target, recent);
 }
 
 bool hasByteShuffle()
@@ -969,15 +992,15 @@ template <bool Shuffle>
 }
 #endif
 
-void reverseAllWords(std::string_view text, char* target, ReversedWordCache& cache)
+void reverseAllWords(std::string_view text, char* target, RecentWords& recent)
 {
 #if QUORBIT_BYTE_SHUFFLE
     if (hasByteShuffle()) {
-        reverseWordsInBlocks(text, target, cache);
+        reverseWordsInBlocks(text, target, recent);
         return;
     }
 #endif
-    reverseWordsOf<false, false>(text, target, cache);
+    reverseWordsOf<false, false>(text, target, recent);
 }
 
 // Lines converted at once go in stretches of about this many bytes, so
@@ -1153,7 +1176,7 @@ std::size_t LineTransformer::convertStretch(std::string_view lines, const Conver
         passed[lineFeed] = Space;
         someLineEndsInSpace |= lineFeed > 0 && lines[lineFeed - 1] == Space;
     }
-    reverseAllWords(std::string_view(passed, lines.size()), target, m_wordCache);
+    reverseAllWords(std::string_view(passed, lines.size()), target, m_recentWords);
     for (const std::size_t lineFeed : m_lineFeeds)
         target[lineFeed] = LineFeed;
     return someLineEndsInSpace ? dropLastSpaces(lines, m_lineFeeds, target) : lines.size();
@@ -1220,7 +1243,7 @@ std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, 
     // can apply: a word of characters of one length has no ASCII byte, a
     // short accented word has some (trying only that one spares accented
     // text a failed attempt and its mispredicted branches).
-    reverseAllWords(text, target, m_wordCache);
+    reverseAllWords(text, target, m_recentWords);
     return text.size();
 }
 

@@ -83,7 +83,7 @@ private:
     ZibblyRandom& m_random;
     std::string m_passBuffer; // only ever grows, so that it is filled only once
     std::vector<std::size_t> m_lineFeeds; // where a stretch's LFs are
-    ReversedWordCache m_wordCache;
+    RecentWords m_recentWords;
 };
 
 } // namespace quorbit

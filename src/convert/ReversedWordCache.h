@@ -9,18 +9,23 @@
 namespace quorbit {
 
 // How recent words that needed the cluster walk came out reversed, each as
-// the order of its bytes. Text repeats its words (emoji and accented words
-// above all), and a word's clusters depend on its own bytes alone, so a
-// word seen before is reversed by one byte shuffle. Each word has one slot,
-// by a hash of its bytes; a new word takes the slot from the one there.
+// the order of its bytes: words of up to MaxSize bytes, in 2^SlotBits
+// slots. Text repeats its words (emoji and accented words above all), and a
+// word's clusters depend on its own bytes alone, so a word seen before is
+// reversed by a byte shuffle a block. Each word has one slot, by a hash of
+// its bytes; a new word takes the slot from the one there.
+template <std::size_t MaxSize, unsigned SlotBits>
 class ReversedWordCache
 {
 public:
-    static constexpr std::size_t MaxWordSize = 16;
+    static constexpr std::size_t MaxWordSize = MaxSize;
     // Byte k of the reversed word is byte order[k] of the word.
     using ByteOrder = std::array<std::uint8_t, MaxWordSize>;
 
-    ReversedWordCache();
+    ReversedWordCache()
+        : m_entries(std::make_unique<Entry[]>(Slots))
+    {
+    }
 
     // The order remembered for the word at `word`, 1 to MaxWordSize bytes
     // long, from which MaxWordSize bytes must be readable; nullptr if none.
@@ -31,21 +36,33 @@ public:
         return entry.key == key ? &entry.order : nullptr;
     }
 
-    void remember(const char* word, std::size_t size, const ByteOrder& order);
+    void remember(const char* word, std::size_t size, const ByteOrder& order)
+    {
+        const Key key = keyOf(word, size);
+        m_entries[slotOf(key)] = {key, order};
+    }
 
 private:
-    static constexpr unsigned SlotBits = 9;
     static constexpr std::size_t Slots = std::size_t(1) << SlotBits;
+    static constexpr std::size_t Window = sizeof(std::uint64_t);
+    static constexpr std::size_t Windows = MaxWordSize / Window;
+    static_assert(MaxWordSize % Window == 0);
 
     // The word's bytes, those past its end as zeros, and its size: a word
     // may hold zero bytes of its own.
     struct Key
     {
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
+        std::array<std::uint64_t, Windows> windows {};
         std::uint64_t size = 0; // 0 in an empty slot, which no word matches
 
-        bool operator==(const Key&) const = default;
+        // Spelt out: the defaulted comparison of the array calls memcmp.
+        bool operator==(const Key& other) const
+        {
+            std::uint64_t differences = size ^ other.size;
+            for (std::size_t i = 0; i < Windows; ++i)
+                differences |= windows[i] ^ other.windows[i];
+            return differences == 0;
+        }
     };
 
     struct Entry
@@ -56,27 +73,40 @@ private:
 
     static Key keyOf(const char* word, std::size_t size)
     {
-        constexpr std::size_t Half = MaxWordSize / 2;
         constexpr unsigned ByteBits = 8;
-        const auto bytesBelow = [](std::size_t count) {
-            return count >= Half ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * count)) - 1;
-        };
-        std::uint64_t halves[2];
-        std::memcpy(halves, word, sizeof halves);
-        return {halves[0] & bytesBelow(size), size > Half ? halves[1] & bytesBelow(size - Half) : 0, size};
+        Key key;
+        std::memcpy(key.windows.data(), word, MaxWordSize);
+        for (std::size_t i = 0; i < Windows; ++i) {
+            const std::size_t inWindow = size > i * Window ? size - i * Window : 0;
+            key.windows[i] &= inWindow >= Window ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inWindow)) - 1;
+        }
+        key.size = size;
+        return key;
     }
 
     static std::size_t slotOf(const Key& key)
     {
         // Multiplications by odd constants (from the golden ratio and
         // xxHash) spread every byte into the top bits.
-        constexpr std::uint64_t LowFactor = 0x9E3779B97F4A7C15u;
-        constexpr std::uint64_t HighFactor = 0xC2B2AE3D27D4EB4Fu;
+        constexpr std::array<std::uint64_t, 4> Factors = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu,
+                                                          0x165667B19E3779F9u, 0x27D4EB2F165667C5u};
+        static_assert(Windows <= Factors.size());
         constexpr unsigned HashBits = 64;
-        return static_cast<std::size_t>((key.low * LowFactor + key.high * HighFactor + key.size) >> (HashBits - SlotBits));
+        std::uint64_t hash = key.size;
+        for (std::size_t i = 0; i < Windows; ++i)
+            hash += key.windows[i] * Factors[i];
+        return static_cast<std::size_t>(hash >> (HashBits - SlotBits));
     }
 
     std::unique_ptr<Entry[]> m_entries;
+};
+
+// The words a conversion remembers: many of up to 16 bytes, and fewer of up
+// to 32 (emoji sequences that join three or more, say).
+struct RecentWords
+{
+    ReversedWordCache<16, 9> shortWords;
+    ReversedWordCache<32, 7> longWords;
 };
 
 } // namespace quorbit
