@@ -1,7 +1,8 @@
 // Throughput of the conversion core for every option combination, on each
 // kind of text the filter is measured on: ASCII, accented Latin, Cyrillic,
 // Chinese/Japanese/Korean, and emoji sequences among short ASCII words
-// (a megabyte of each, made at build time by make_corpus.py).
+// (a megabyte of each, made at build time by make_corpus.py): line by line,
+// and as whole lines in one call.
 
 #include "LineTransformer.h"
 
@@ -27,10 +28,23 @@ std::vector<std::string> readLines(const std::string& kind)
     return lines;
 }
 
-void convertLines(benchmark::State& state, const std::vector<std::string>& lines)
+// Argument: bit 0 ZibblyCase, bit 1 Leet Text, bit 2 Backwards.
+quorbit::ConvertOptions optionsOf(const benchmark::State& state)
 {
-    const quorbit::ConvertOptions options{(state.range(0) & 1) != 0, (state.range(0) & 2) != 0,
-                                          (state.range(0) & 4) != 0};
+    return {(state.range(0) & 1) != 0, (state.range(0) & 2) != 0, (state.range(0) & 4) != 0};
+}
+
+void labelWith(benchmark::State& state, const quorbit::ConvertOptions& options, std::size_t bytes)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetLabel(std::string(options.zibblyCase ? "z" : "-") + (options.leetText ? "l" : "-")
+                   + (options.backwards ? "b" : "-"));
+}
+
+// Line by line, as the window converts.
+void convertLineByLine(benchmark::State& state, const std::vector<std::string>& lines)
+{
+    const quorbit::ConvertOptions options = optionsOf(state);
     quorbit::ZibblyRandom random;
     quorbit::LineTransformer transformer(random);
     std::string out;
@@ -45,9 +59,29 @@ void convertLines(benchmark::State& state, const std::vector<std::string>& lines
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.SetLabel(std::string(options.zibblyCase ? "z" : "-") + (options.leetText ? "l" : "-")
-                   + (options.backwards ? "b" : "-"));
+    labelWith(state, options, bytes);
+}
+
+// Whole lines in one call, as the filter converts a block.
+void convertWholeLines(benchmark::State& state, const std::string& text)
+{
+    const quorbit::ConvertOptions options = optionsOf(state);
+    quorbit::ZibblyRandom random;
+    quorbit::LineTransformer transformer(random);
+    std::string out(text.size() + quorbit::LineTransformer::TargetSlack, '\0');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(transformer.convertLines(text, options, out.data()));
+        benchmark::ClobberMemory();
+    }
+    labelWith(state, options, text.size());
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).push_back('\n');
+    return text;
 }
 
 } // namespace
@@ -56,9 +90,12 @@ int main(int argc, char** argv)
 {
     std::istringstream kinds(QUORBIT_CORPUS_KINDS);
     for (std::string kind; std::getline(kinds, kind, ',');) {
-        // Argument: bit 0 ZibblyCase, bit 1 Leet Text, bit 2 Backwards.
+        const std::vector<std::string> lines = readLines(kind);
         benchmark::RegisterBenchmark(("BM_Convert/" + kind).c_str(),
-                                     [lines = readLines(kind)](benchmark::State& state) { convertLines(state, lines); })
+                                     [lines](benchmark::State& state) { convertLineByLine(state, lines); })
+            ->DenseRange(0, 7);
+        benchmark::RegisterBenchmark(("BM_ConvertWholeLines/" + kind).c_str(),
+                                     [text = joined(lines)](benchmark::State& state) { convertWholeLines(state, text); })
             ->DenseRange(0, 7);
     }
     benchmark::Initialize(&argc, argv);
