@@ -1134,10 +1134,13 @@ std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertO
 {
     if (!options.backwards) {
         // An LF is a character the digit pass leaves alone.
-        if (options.zibblyCase)
-            zibblyPassByLine(lines, options.leetText, target);
-        else
+        if (options.zibblyCase) {
+            forEachLine(lines, [&](std::size_t start, std::size_t end) {
+                zibblyPassOnOwnSeed(lines.substr(start, end - start), options.leetText, target + start);
+            });
+        } else {
             characterPass(lines, options, target);
+        }
         return lines.size();
     }
     std::size_t written = 0;
@@ -1157,17 +1160,7 @@ std::size_t LineTransformer::convertStretch(std::string_view lines, const Conver
         m_passBuffer.resize(needed);
     char* passed = m_passBuffer.data() + WordWindow;
     std::memset(passed - WordWindow, Space, WordWindow);
-    m_lineFeeds.clear();
-    if (options.zibblyCase) {
-        forEachLine(lines, [&](std::size_t start, std::size_t end) {
-            m_random.seedFromClock();
-            zibblyPass(lines.substr(start, end - start), options.leetText, passed + start);
-            m_lineFeeds.push_back(end - 1);
-        });
-    } else {
-        characterPass(lines, options, passed);
-        forEachLine(lines, [&](std::size_t, std::size_t end) { m_lineFeeds.push_back(end - 1); });
-    }
+    characterPassByLine(lines, options, passed);
     std::memset(passed + lines.size(), Space, Block);
     // The word reversal ends a line's last word at its LF as at a space,
     // and leaves every byte that is not a word's where it stood.
@@ -1182,12 +1175,23 @@ std::size_t LineTransformer::convertStretch(std::string_view lines, const Conver
     return someLineEndsInSpace ? dropLastSpaces(lines, m_lineFeeds, target) : lines.size();
 }
 
-void LineTransformer::zibblyPassByLine(std::string_view lines, bool leetText, char* out)
+void LineTransformer::characterPassByLine(std::string_view lines, const ConvertOptions& options, char* out)
 {
+    // Without ZibblyCase no line needs a seed of its own.
+    if (!options.zibblyCase)
+        characterPass(lines, options, out);
+    m_lineFeeds.clear();
     forEachLine(lines, [&](std::size_t start, std::size_t end) {
-        m_random.seedFromClock();
-        zibblyPass(lines.substr(start, end - start), leetText, out + start);
+        if (options.zibblyCase)
+            zibblyPassOnOwnSeed(lines.substr(start, end - start), options.leetText, out + start);
+        m_lineFeeds.push_back(end - 1);
     });
+}
+
+void LineTransformer::zibblyPassOnOwnSeed(std::string_view line, bool leetText, char* out)
+{
+    m_random.seedFromClock();
+    zibblyPass(line, leetText, out);
 }
 
 void LineTransformer::characterPass(std::string_view line, const ConvertOptions& options, char* out)

@@ -73,8 +73,12 @@ private:
     // convertLines() on a stretch of lines small enough to stay in the cache
     // between its passes.
     std::size_t convertStretch(std::string_view lines, const ConvertOptions& options, char* target);
-    // The case pass on each line, its LF with it, seeded afresh for each.
-    void zibblyPassByLine(std::string_view lines, bool leetText, char* out);
+    // characterPass() on whole lines, each (its LF with it) seeded afresh
+    // under ZibblyCase; notes where their LFs are in m_lineFeeds.
+    void characterPassByLine(std::string_view lines, const ConvertOptions& options, char* out);
+    // The case pass on a line (with its LF, when one of whole lines) seeded
+    // afresh, as every line is.
+    void zibblyPassOnOwnSeed(std::string_view line, bool leetText, char* out);
     static void leetPass(std::string_view line, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
     // `text` must have eight spaces readable before it and sixteen after it.
@@ -82,7 +86,7 @@ private:
 
     ZibblyRandom& m_random;
     std::string m_passBuffer; // only ever grows, so that it is filled only once
-    std::vector<std::size_t> m_lineFeeds; // where a stretch's LFs are
+    std::vector<std::size_t> m_lineFeeds; // where the LFs of the lines last passed are
     RecentWords m_recentWords;
 };
 
