@@ -9,9 +9,11 @@
 #include <optional>
 #include <string_view>
 
-// Converts a byte stream, fed in blocks, line by line into an OutputBuffer:
-// cuts it into lines with a LineSplitter and converts each line with the
-// core, ending it with the chosen line break.
+// Converts a byte stream, fed in blocks, line by line into an OutputBuffer,
+// ending each line with the chosen line break: the whole lines of a block
+// in one call to the core where it can (lines ending in LF, no CR, and LF
+// chosen), the rest cut into lines with a LineSplitter and converted one by
+// one.
 class LineConverter
 {
 public:
