@@ -6,7 +6,9 @@
 // - Backwards keeps every byte but the line's last space;
 // - Backwards twice gives the line back when it does not end in a space
 //   and reversing its words keeps their user-perceived characters;
-// - valid UTF-8 in, valid UTF-8 out.
+// - valid UTF-8 in, valid UTF-8 out;
+// - the input's LF-ended lines (when it holds no CR) converted at once come
+//   out as each converted alone.
 
 #include "LineTransformer.h"
 #include "Utf8.h"
@@ -70,6 +72,23 @@ bool reversalKeepsClusters(std::string_view line)
     return true;
 }
 
+// Every line of `text` (its LFs, and one more at its end, ending them)
+// converted alone, and all of them in one call.
+void checkWholeLines(std::string_view text, const quorbit::ConvertOptions& options, quorbit::LineTransformer& transformer)
+{
+    const std::string lines = std::string(text) + '\n';
+    std::string expected;
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = lines.find('\n', start);
+        transformer.appendProcessedLine(std::string_view(lines).substr(start, end - start), options, expected);
+        expected += '\n';
+        start = end + 1;
+    }
+    std::string result(lines.size() + quorbit::LineTransformer::TargetSlack, '\0');
+    result.resize(transformer.convertLines(lines, options, result.data()));
+    check(result == expected);
+}
+
 std::string sortedBytes(std::string_view text)
 {
     std::string bytes(text);
@@ -94,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (utf8::isValid(line))
         check(utf8::isValid(result));
+    if (line.find('\r') == std::string_view::npos)
+        checkWholeLines(line, options, transformer);
 
     if (!options.backwards) {
         check(result.size() == line.size());
