@@ -1118,16 +1118,24 @@ std::size_t LineTransformer::convertLinePiece(std::string_view piece, const Conv
         characterPass(piece, options, target);
         return piece.size();
     }
-    // The pass result sits between spaces, so that the word reversal may
-    // read a whole window before the piece and a whole block after it.
-    const std::size_t needed = WordWindow + piece.size() + Block;
+    const char* passed = passBetweenSpaces(piece, options, false);
+    return reverseWords(std::string_view(passed, piece.size()), lastPiece, target);
+}
+
+char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOptions& options, bool wholeLines)
+{
+    const std::size_t needed = WordWindow + text.size() + Block;
     if (m_passBuffer.size() < needed)
         m_passBuffer.resize(needed);
-    char* passed = m_passBuffer.data();
-    std::memset(passed, Space, WordWindow);
-    characterPass(piece, options, passed + WordWindow);
-    std::memset(passed + WordWindow + piece.size(), Space, Block);
-    return reverseWords(std::string_view(passed + WordWindow, piece.size()), lastPiece, target);
+    char* passed = m_passBuffer.data() + WordWindow;
+    std::memset(passed - WordWindow, Space, WordWindow);
+    if (wholeLines)
+        characterPassByLine(text, options, passed);
+    else
+        characterPass(text, options, passed);
+    // After the pass, which may write into the slack past its result.
+    std::memset(passed + text.size(), Space, Block);
+    return passed;
 }
 
 std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertOptions& options, char* target)
@@ -1154,14 +1162,7 @@ std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertO
 
 std::size_t LineTransformer::convertStretch(std::string_view lines, const ConvertOptions& options, char* target)
 {
-    // As convertLinePiece(), with the lines' LFs as spaces between them.
-    const std::size_t needed = WordWindow + lines.size() + Block;
-    if (m_passBuffer.size() < needed)
-        m_passBuffer.resize(needed);
-    char* passed = m_passBuffer.data() + WordWindow;
-    std::memset(passed - WordWindow, Space, WordWindow);
-    characterPassByLine(lines, options, passed);
-    std::memset(passed + lines.size(), Space, Block);
+    char* passed = passBetweenSpaces(lines, options, true);
     // The word reversal ends a line's last word at its LF as at a space,
     // and leaves every byte that is not a word's where it stood.
     bool someLineEndsInSpace = false;

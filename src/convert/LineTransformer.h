@@ -70,6 +70,10 @@ public:
 private:
     // `out` must have room for TargetSlack bytes past the line.
     void characterPass(std::string_view line, const ConvertOptions& options, char* out);
+    // characterPass() of `text` (characterPassByLine() for whole lines) into
+    // the pass buffer, between the spaces the word reversal may read around
+    // it: a window before, a block after. Returns where the result starts.
+    char* passBetweenSpaces(std::string_view text, const ConvertOptions& options, bool wholeLines);
     // convertLines() on a stretch of lines small enough to stay in the cache
     // between its passes.
     std::size_t convertStretch(std::string_view lines, const ConvertOptions& options, char* target);
