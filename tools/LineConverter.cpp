@@ -22,7 +22,6 @@ LineConverter::LineConverter(const Settings& settings)
         return quorbit::LineTransformer::pieceLength(unfinishedLine, options);
     })
     , m_crlf(settings.crlf)
-    , m_wholeLinesAtOnce(!settings.crlf) // the core writes each line's LF as it came
 {
 }
 
@@ -33,7 +32,8 @@ auto LineConverter::linesInto(OutputBuffer& output)
 
 void LineConverter::feed(std::string_view block, OutputBuffer& output)
 {
-    if (m_wholeLinesAtOnce) {
+    // The core ends whole lines with the LF they came with.
+    if (!m_crlf) {
         block.remove_prefix(finishLine(block, output));
         block = convertWholeLines(block, output);
     }

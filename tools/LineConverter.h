@@ -61,6 +61,5 @@ private:
     quorbit::LineTransformer m_transformer;
     LineSplitter m_splitter;
     bool m_crlf;
-    bool m_wholeLinesAtOnce;
     bool m_lineStarted = false;
 };
