@@ -714,8 +714,7 @@ template <bool AsciiText>
         solo = findSoloPairs(bytes);
         refused |= highBitMask(bytes & ~solo.bytes);
     }
-    const unsigned spaces = marks.spaces & bitsBelowLowest(refused);
-    if (spaces == 0)
+    if (marks.spaces == 0)
         return 0;
     const ByteBlock isSpace = equalTo(bytes, Space);
     // Where each byte's word starts, one past the last space at or before
@@ -726,7 +725,14 @@ template <bool AsciiText>
     const ByteBlock end = ~runningMax<-1>(~ByteIndexes & isSpace);
     const ByteBlock reversed = start + end - 1 - ByteIndexes;
     storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
-    return static_cast<std::size_t>(std::bit_width(spaces));
+    // Mostly every word up to the last space qualifies. The bytes done are
+    // then known from the spaces alone, and the next block's load need not
+    // wait for the search for characters that do not qualify: a branch the
+    // processor predicts, not a value it computes.
+    const auto all = static_cast<unsigned>(std::bit_width(marks.spaces));
+    if (__builtin_expect((refused & ((1u << all) - 1)) == 0, 1))
+        return all;
+    return static_cast<std::size_t>(std::bit_width(marks.spaces & bitsBelowLowest(refused)));
 }
 
 // Reverses a word cluster by cluster, as reverseClusters(), and remembers
