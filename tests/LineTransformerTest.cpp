@@ -273,14 +273,48 @@ std::string randomLongLine(std::mt19937& generator)
     return lineOfAtoms(generator, Atoms, 120);
 }
 
+// Lines without a byte of F0 or above, of characters of up to three bytes
+// (text without emoji, which the word reversal takes apart): words of
+// Chinese, Japanese and Korean, punctuation, the characters that join
+// their neighbours among those that do not, and three bytes drawn at random
+// after a lead of three, well formed or not.
+std::string randomLineUpToThreeBytes(std::mt19937& generator)
+{
+    static const std::vector<std::string> Atoms = {
+        " ", " ", "  ", "a", "Go", "word", "\xC3\xA9t\xC3\xA9", "\xD0\xB6\xD1\x83\xD0\xBA", "e\xCC\x81",
+        "\xE4\xB8\xAD\xE6\x96\x87", "\xED\x95\x9C\xEA\xB5\xAD", "\xE3\x82\xAB\xE3\x82\xBF",
+        "\xE3\x81\x8B\xE3\x82\x99", "\xE3\x81\x8B\xE3\x82\x9A", "\xE3\x82\x9B",
+        "\xE2\x80\x9C", "\xE2\x80\x94", "\xE2\x80\xA6", "\xE2\x80\x8C", "\xE2\x80\x8D", "\xE2\x80\x8B",
+        "\xE3\x80\x81", "\xE3\x80\xAA", "\xED\x9E\xA3", "\xED\x9E\xB0", "\xE1\x84\x80\xE1\x85\xA1",
+        "\xE1\xBA\xA1", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", "\xEF\xB8\x8F", "\xEF\xBC\x81",
+        "\xED\xA0\x80", "\xE0\x80\xAF", "\xE4\xB8", "\x80", "\r",
+    };
+    std::uniform_int_distribution<int> atomOrRandom(0, 3);
+    std::uniform_int_distribution<int> byte(0, 0xFF);
+    std::uniform_int_distribution<int> continuation(0x80, 0xBF);
+    std::uniform_int_distribution<int> leadOfThree(0xE0, 0xEF);
+    std::string line = lineOfAtoms(generator, Atoms, 60);
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] != ' ' || atomOrRandom(generator) != 0)
+            continue;
+        // A character after a space, mostly well formed, now and then not.
+        const int second = atomOrRandom(generator) == 0 ? byte(generator) % 0xF0 : continuation(generator);
+        line.insert(at + 1, {static_cast<char>(leadOfThree(generator)), static_cast<char>(second),
+                             static_cast<char>(continuation(generator))});
+    }
+    return line;
+}
+
 // The fast paths (ASCII blocks, words of one-character clusters, the table
 // of grapheme classes) give exactly what the plain general path gives.
 TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
 {
     std::mt19937 generator(20261217);
     ZibblyRandom referenceRandom{[this] { return now; }};
-    for (int round = 0; round < 20'000; ++round) {
-        const std::string line = round % 2 == 0 ? randomLongLine(generator) : randomLine(generator);
+    for (int round = 0; round < 30'000; ++round) {
+        const std::string line = round % 3 == 0 ? randomLongLine(generator)
+            : round % 3 == 1                     ? randomLine(generator)
+                                                 : randomLineUpToThreeBytes(generator);
         now = static_cast<std::uint32_t>(generator());
         for (int bits = 0; bits < OptionCombinations; ++bits) {
             const ConvertOptions options = optionsFromBits(bits);

@@ -13,7 +13,7 @@ constexpr std::uint8_t KeyMask = 0x3F;
 // control but CR, a Hangul syllable or a pictograph, and no conjunct.
 constexpr std::uint8_t Solo = 0x80;
 
-inline std::uint8_t flagsOf(char32_t codePoint)
+constexpr std::uint8_t flagsOf(char32_t codePoint)
 {
     constexpr unsigned BlockBits = 8;
     constexpr char32_t OffsetMask = (char32_t(1) << BlockBits) - 1;

@@ -661,57 +661,202 @@ constexpr ByteBlock soloLeadsFrom(std::index_sequence<Low...>)
 constexpr ByteBlock SoloLeadsC = soloLeadsFrom<0xC0>(std::make_index_sequence<Block>());
 constexpr ByteBlock SoloLeadsD = soloLeadsFrom<0xD0>(std::make_index_sequence<Block>());
 
-// The two-byte characters of a block that stand alone and are well formed:
-// all ones on each of their bytes, and how far each byte moves to be back
-// in order once its word's bytes are reversed (a lead lies then where its
-// continuation belongs, and the other way round). A character cut by the
-// block's end is not one.
-struct SoloPairs
+// Three-byte characters (leads E0 to EF) that stand alone, by their first
+// two bytes, in two shuffles. The table of such pairs has a row of 64
+// second bytes for each of the 16 leads, and few rows differ: the lead's
+// low four bits pick a bit for its row, and the second byte's low four
+// bits pick, in the table for its top two (of six), the bits of the rows
+// that hold it. Leads past eight distinct rows would be refused, as those
+// with no second byte at all are: slower, never wrong.
+constexpr unsigned RowBits = 8;
+constexpr unsigned SecondByteQuarters = 4;
+using BlockTable = std::array<std::uint8_t, Block>;
+struct SoloPairTables
+{
+    BlockTable rowOfLead;                             // by the lead's low four bits
+    std::array<BlockTable, SecondByteQuarters> rows; // by the second byte's low four bits
+};
+constexpr SoloPairTables soloPairTables()
+{
+    constexpr unsigned SecondBytes = 64;
+    std::array<std::uint64_t, RowBits> distinctRows {};
+    unsigned rowCount = 0;
+    SoloPairTables tables {};
+    for (unsigned low = 0; low < Block; ++low) {
+        std::uint64_t row = 0;
+        for (unsigned second = 0; second < SecondBytes; ++second) {
+            const auto lead = static_cast<unsigned char>(0xE0 | low);
+            if (grapheme::startsOnlySolo(lead, static_cast<unsigned char>(0x80 | second)))
+                row |= std::uint64_t(1) << second;
+        }
+        unsigned index = 0;
+        while (index < rowCount && distinctRows[index] != row)
+            ++index;
+        if (row == 0 || (index == rowCount && rowCount == RowBits))
+            continue;
+        if (index == rowCount)
+            distinctRows[rowCount++] = row;
+        tables.rowOfLead[low] = static_cast<std::uint8_t>(1u << index);
+    }
+    for (unsigned second = 0; second < SecondBytes; ++second) {
+        for (unsigned index = 0; index < rowCount; ++index) {
+            if ((distinctRows[index] >> second & 1u) != 0)
+                tables.rows[second / Block][second % Block] |= static_cast<std::uint8_t>(1u << index);
+        }
+    }
+    return tables;
+}
+// As blocks. (A constant block is built from its bytes: clang cannot yet
+// bit_cast one at compile time.)
+template <std::size_t... Index>
+constexpr ByteBlock constantBlock(const BlockTable& table, std::index_sequence<Index...>)
+{
+    return ByteBlock {table[Index]...};
+}
+constexpr ByteBlock constantBlock(const BlockTable& table)
+{
+    return constantBlock(table, std::make_index_sequence<Block>());
+}
+constexpr SoloPairTables SoloPairs = soloPairTables();
+constexpr ByteBlock SoloPairRowOfLead = constantBlock(SoloPairs.rowOfLead);
+constexpr std::array<ByteBlock, SecondByteQuarters> SoloPairRows = {
+    constantBlock(SoloPairs.rows[0]), constantBlock(SoloPairs.rows[1]), constantBlock(SoloPairs.rows[2]),
+    constantBlock(SoloPairs.rows[3])};
+static_assert(!grapheme::startsOnlySolo(0xE0, 0x9F) && !grapheme::startsOnlySolo(0xED, 0xA0),
+              "the pair table refuses overlong forms and surrogates");
+
+// First two bytes of three after which all characters stand alone but a
+// few in a row, by their third byte. Both pairs are common: the first
+// holds the dashes, curly quotes and ellipsis of text in any script (and
+// the zero-width joiners), the second the kana of Japanese (and the sound
+// marks that combine with them).
+struct MixedPairOfThree
+{
+    unsigned char lead;
+    unsigned char second;
+    unsigned char firstJoining; // the third bytes of those that do not stand alone
+    unsigned char joiningCount;
+};
+constexpr MixedPairOfThree mixedPair(unsigned char lead, unsigned char second)
+{
+    MixedPairOfThree pair {lead, second, 0, 0};
+    for (unsigned third = 0x80; third <= 0xBF; ++third) {
+        const char32_t codePoint = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+        if ((grapheme::flagsOf(codePoint) & grapheme::Solo) != 0)
+            continue;
+        if (pair.joiningCount == 0)
+            pair.firstJoining = static_cast<unsigned char>(third);
+        if (third != pair.firstJoining + pair.joiningCount)
+            return {}; // not in a row: the pair never qualifies
+        ++pair.joiningCount;
+    }
+    return pair;
+}
+constexpr std::array<MixedPairOfThree, 2> MixedPairsOfThree = {mixedPair(0xE2, 0x80), mixedPair(0xE3, 0x82)};
+static_assert(MixedPairsOfThree[0].joiningCount == 2 && MixedPairsOfThree[1].joiningCount == 2,
+              "U+200C and U+200D, U+3099 and U+309A");
+
+// The characters of a block, of two or three bytes, that stand alone and
+// are well formed: all ones on each of their bytes, and how far each byte
+// moves to be back in order once its word's bytes are reversed (a lead
+// lies then where its last continuation belongs, and the other way round;
+// the middle byte of three stays). A character cut by the block's end is
+// not one.
+struct SoloCharacters
 {
     ByteBlock bytes;
     ByteBlock backInOrder;
 };
 
-[[gnu::target("ssse3")]] inline SoloPairs findSoloPairs(ByteBlock bytes)
+// The leads of the three-byte characters of a block that stand alone, of
+// `leads`.
+[[gnu::target("ssse3")]] inline ByteBlock soloLeadsOfThree(ByteBlock bytes, ByteBlock leads)
+{
+    constexpr unsigned QuarterShift = 4;
+    constexpr unsigned char QuarterMask = SecondByteQuarters - 1;
+    const ByteBlock second = shifted<-1>(bytes);
+    const ByteBlock third = shifted<-2>(bytes);
+    const ByteBlock quarter = (second >> QuarterShift) & QuarterMask;
+    const ByteBlock secondLow = second & LowFourBits;
+    ByteBlock rowsHolding {};
+#pragma GCC unroll 4
+    for (unsigned k = 0; k < SecondByteQuarters; ++k)
+        rowsHolding |= lookUp(SoloPairRows[k], secondLow) & equalTo(quarter, static_cast<unsigned char>(k));
+    ByteBlock solo = ~equalTo(rowsHolding & lookUp(SoloPairRowOfLead, bytes & LowFourBits), 0);
+    for (const MixedPairOfThree& pair : MixedPairsOfThree) {
+        const auto joining = reinterpret_cast<ByteBlock>(static_cast<ByteBlock>(third - pair.firstJoining)
+                                                         < pair.joiningCount);
+        solo |= equalTo(bytes, pair.lead) & equalTo(second, pair.second) & ~joining;
+    }
+    return leads & solo;
+}
+
+// What a text holds, as far as the block word reversal cares.
+enum class TextBytes
+{
+    Ascii,     // nothing but ASCII: no character to search for
+    UpToTwo,   // characters of up to two bytes
+    UpToThree, // characters of up to three bytes
+    Any,       // characters of four bytes too: emoji, mostly, whose
+               // three-byte characters are mostly the joiners and
+               // selectors between them, which do not qualify; the search
+               // for those measured dearer than it gains there
+};
+
+template <TextBytes Text>
+[[gnu::target("ssse3")]] inline SoloCharacters findSoloCharacters(ByteBlock bytes)
 {
     constexpr unsigned char TopTwoBits = 0xC0;
     constexpr unsigned char TopThreeBits = 0xE0;
+    constexpr unsigned char TopFourBits = 0xF0;
     const ByteBlock isContinuation = equalTo(bytes & TopTwoBits, 0x80);
     const ByteBlock lowBits = bytes & LowFourBits;
     const ByteBlock soloLead = where(reinterpret_cast<ByteBlock>((bytes & LeadBit4) != 0),
                                      lookUp(SoloLeadsD, lowBits), lookUp(SoloLeadsC, lowBits));
-    const ByteBlock leads = equalTo(bytes & TopThreeBits, TopTwoBits) & soloLead & shifted<-1>(isContinuation);
+    const ByteBlock followed = shifted<-1>(isContinuation);
+    const ByteBlock leads = equalTo(bytes & TopThreeBits, TopTwoBits) & soloLead & followed;
     const ByteBlock continuations = shifted<1>(leads);
-    return {leads | continuations, (leads & 1) | continuations};
+    SoloCharacters solo {leads | continuations, (leads & 1) | continuations};
+    if constexpr (Text == TextBytes::UpToThree) {
+        constexpr unsigned char Two = 2;
+        const ByteBlock leadsOfThree =
+            equalTo(bytes & TopFourBits, TopThreeBits) & followed & shifted<-2>(isContinuation);
+        const ByteBlock first = soloLeadsOfThree(bytes, leadsOfThree);
+        const ByteBlock last = shifted<2>(first);
+        solo.bytes |= first | shifted<1>(first) | last;
+        solo.backInOrder |= (first & Two) | (last & static_cast<unsigned char>(-Two));
+    }
+    return solo;
 }
 
 // Whether a word that starts with `first` may be one reverseBlockWords()
-// takes: not when it starts with the lead of a character of three or four
-// bytes. Sparing those an attempt bound to fail keeps most of Chinese text
-// and emoji out of it.
+// takes: in text with characters of four bytes, not when it starts with
+// the lead of one of three or four. Sparing those an attempt bound to fail
+// keeps most emoji out of it.
+template <TextBytes Text>
 bool mayStartBlockWord(unsigned char first)
 {
     constexpr unsigned char FirstLeadOfThree = 0xE0;
-    return first < FirstLeadOfThree;
+    return Text != TextBytes::Any || first < FirstLeadOfThree;
 }
 
 // Reverses, all at once, the block's words that lie wholly in it before
-// any CR and any byte outside ASCII but those of two-byte characters that
-// each stand alone, and copies the spaces around them. Each byte takes the
-// one as far from its word's end as it stands from its start; then each
-// two-byte character, whose bytes that turned round too, takes them back
-// in order.
+// any CR and any byte outside ASCII but those of characters of two bytes
+// (or three, but in text with emoji) that each stand alone, and copies the
+// spaces around them. Each byte takes the one as far from its word's end as
+// it stands from its start; then each character of two or three bytes,
+// whose bytes that turned round too, takes them back in order.
 // Returns the bytes done, up to and with the last such word's ending
 // space; 0 when no word qualifies. The block must follow a space or start
 // the text. All sixteen bytes of the target are written: those past the
 // bytes done are written again later, or land in the target's slack.
-template <bool AsciiText>
+template <TextBytes Text>
 [[gnu::target("ssse3")]] inline std::size_t reverseBlockWords(ByteBlock bytes, const BlockMarks& marks, char* target)
 {
-    SoloPairs solo {};
+    SoloCharacters solo {};
     unsigned refused = marks.returns;
-    if constexpr (!AsciiText) {
-        solo = findSoloPairs(bytes);
+    if constexpr (Text != TextBytes::Ascii) {
+        solo = findSoloCharacters<Text>(bytes);
         refused |= highBitMask(bytes & ~solo.bytes);
     }
     if (marks.spaces == 0)
@@ -795,8 +940,8 @@ template <typename Cache>
 #endif
 
 // The word loop of LineTransformer::reverseWords(): with Blocks, for a
-// text of ASCII alone or for any text; without, word by word.
-template <bool Blocks, bool AsciiText>
+// text that holds what Text says; without, word by word.
+template <bool Blocks, TextBytes Text>
 [[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target,
                                                   [[maybe_unused]] RecentWords& recent)
 {
@@ -807,8 +952,8 @@ template <bool Blocks, bool AsciiText>
         const BlockMarks marks = markBlock(bytes);
 #if QUORBIT_BYTE_SHUFFLE
         if constexpr (Blocks) {
-            if (AsciiText || mayStartBlockWord(static_cast<unsigned char>(source[position]))) {
-                if (const std::size_t done = reverseBlockWords<AsciiText>(bytes, marks, target + position); done > 0) {
+            if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
+                if (const std::size_t done = reverseBlockWords<Text>(bytes, marks, target + position); done > 0) {
                     position += done;
                     continue;
                 }
@@ -845,24 +990,44 @@ template <bool Blocks, bool AsciiText>
 }
 
 #if QUORBIT_BYTE_SHUFFLE
-// Whether the text, which a block of spaces follows, is ASCII alone.
-bool isAsciiText(std::string_view text)
+// What the text, which a block of spaces follows, holds.
+[[gnu::target("ssse3")]] TextBytes textBytesOf(std::string_view text)
 {
-    ByteBlock bytes {};
+    ByteBlock largest {};
     for (std::size_t at = 0; at < text.size(); at += Block)
-        bytes |= loadBlock(text.data() + at);
-    return highBitMask(bytes) == 0;
+        largest = maxOf(largest, loadBlock(text.data() + at));
+    const auto reaches = [&](unsigned char lead) {
+        return highBitMask(reinterpret_cast<ByteBlock>(largest >= lead)) != 0;
+    };
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    constexpr unsigned char FirstLeadOfFour = 0xF0;
+    if (reaches(FirstLeadOfFour))
+        return TextBytes::Any;
+    if (reaches(FirstLeadOfThree))
+        return TextBytes::UpToThree;
+    return reaches(FirstNonAscii) ? TextBytes::UpToTwo : TextBytes::Ascii;
 }
 
 [[gnu::target("ssse3"), gnu::flatten]] void reverseWordsInBlocks(std::string_view text, char* target,
                                                                  RecentWords& recent)
 {
     // A text of ASCII alone, as most lines of most text, spares every block
-    // the search for two-byte characters.
-    if (isAsciiText(text))
-        reverseWordsOf<true, true>(text, target, recent);
-    else
-        reverseWordsOf<true, false>(text, target, recent);
+    // the search for characters of two or three bytes, and one without
+    // characters of three the search for those.
+    switch (textBytesOf(text)) {
+    case TextBytes::Ascii:
+        reverseWordsOf<true, TextBytes::Ascii>(text, target, recent);
+        break;
+    case TextBytes::UpToTwo:
+        reverseWordsOf<true, TextBytes::UpToTwo>(text, target, recent);
+        break;
+    case TextBytes::UpToThree:
+        reverseWordsOf<true, TextBytes::UpToThree>(text, target, recent);
+        break;
+    case TextBytes::Any:
+        reverseWordsOf<true, TextBytes::Any>(text, target, recent);
+        break;
+    }
 }
 
 bool hasByteShuffle()
@@ -1006,7 +1171,7 @@ void reverseAllWords(std::string_view text, char* target, RecentWords& recent)
         return;
     }
 #endif
-    reverseWordsOf<false, false>(text, target, recent);
+    reverseWordsOf<false, TextBytes::Any>(text, target, recent);
 }
 
 // Lines converted at once go in stretches of about this many bytes, so
