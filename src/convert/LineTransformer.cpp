@@ -935,6 +935,26 @@ template <typename Cache>
         reverseClusters(word, target);
     }
 }
+
+// In text with emoji, the word at `word`, whose block `bytes` is, when it
+// ends within the block and is one seen lately: mostly an emoji sequence or
+// a word with combining marks, spared the scan and the shortcuts that
+// never take it. Returns its size; 0, with nothing written, for any other
+// word.
+template <TextBytes Text>
+[[gnu::target("ssse3")]] inline std::size_t reverseRememberedWord(const char* word, ByteBlock bytes,
+                                                                 const BlockMarks& marks, char* target,
+                                                                 const RecentWords& recent)
+{
+    if (Text != TextBytes::Any || (marks.spaces & 1u) != 0 || marks.spaces == 0)
+        return 0;
+    const auto size = static_cast<std::size_t>(std::countr_zero(marks.spaces));
+    const auto* order = recent.shortWords.find(word, size);
+    if (order == nullptr)
+        return 0;
+    storeBlock(target, lookUp(bytes, std::bit_cast<ByteBlock>(*order)));
+    return size;
+}
 #else
 #define QUORBIT_BYTE_SHUFFLE 0
 #endif
@@ -957,6 +977,13 @@ template <bool Blocks, TextBytes Text>
                     position += done;
                     continue;
                 }
+            }
+            if (const std::size_t size = reverseRememberedWord<Text>(source + position, bytes, marks,
+                                                                     target + position, recent);
+                size > 0) {
+                target[position + size] = Space;
+                position += size + 1;
+                continue;
             }
         }
 #endif
