@@ -900,60 +900,76 @@ template <typename Cache>
     cache.remember(word.data(), word.size(), std::bit_cast<typename Cache::ByteOrder>(order));
 }
 
-// Reverses a word that takes the cluster walk: one of up to two blocks seen
-// lately by the order its bytes came out in then, in a shuffle a block. All
-// the blocks' bytes of the target are written; those past the word are
-// written again later, or land in the target's slack. Out of line, as
-// reverseClusters().
-[[gnu::target("ssse3"), gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
-                                                                 RecentWords& recent)
+// Reverses the word at `word`, of 1 to 32 bytes, as it came out when it was
+// seen lately: by the order its bytes came out in then, in a shuffle a
+// block. All the blocks' bytes of the target are written; those past the
+// word are written again later, or land in the target's slack. False, with
+// nothing written, for a word not seen lately.
+[[gnu::target("ssse3")]] inline bool reverseAsRemembered(const char* word, std::size_t size, char* target,
+                                                        const RecentWords& recent)
 {
     static_assert(decltype(recent.shortWords)::MaxWordSize == Block
                   && decltype(recent.longWords)::MaxWordSize == 2 * Block);
-    if (word.size() <= Block) {
-        if (const auto* order = recent.shortWords.find(word.data(), word.size()))
-            storeBlock(target, lookUp(loadBlock(word.data()), std::bit_cast<ByteBlock>(*order)));
-        else
-            reverseAndRemember(word, target, recent.shortWords);
-    } else if (word.size() <= 2 * Block) {
-        if (const auto* order = recent.longWords.find(word.data(), word.size())) {
-            // A shuffle gives zero where an index has its high bit set, and
-            // reads only the low four bits of the others.
-            constexpr unsigned char Zero = 0x80;
-            const ByteBlock first = loadBlock(word.data());
-            const ByteBlock second = loadBlock(word.data() + Block);
-            const auto indexes = std::bit_cast<std::array<ByteBlock, 2>>(*order);
-            for (std::size_t half = 0; half < 2; ++half) {
-                const auto fromSecond = reinterpret_cast<ByteBlock>(indexes[half] >= Block);
-                storeBlock(target + half * Block, lookUp(first, indexes[half] | (fromSecond & Zero))
-                                                      | lookUp(second, indexes[half] | (~fromSecond & Zero)));
-            }
-        } else {
-            reverseAndRemember(word, target, recent.longWords);
-        }
-    } else {
-        reverseClusters(word, target);
+    if (size <= Block) {
+        const auto* order = recent.shortWords.find(word, size);
+        if (order == nullptr)
+            return false;
+        storeBlock(target, lookUp(loadBlock(word), std::bit_cast<ByteBlock>(*order)));
+        return true;
     }
+    const auto* order = recent.longWords.find(word, size);
+    if (order == nullptr)
+        return false;
+    // A shuffle gives zero where an index has its high bit set, and reads
+    // only the low four bits of the others.
+    constexpr unsigned char Zero = 0x80;
+    const ByteBlock first = loadBlock(word);
+    const ByteBlock second = loadBlock(word + Block);
+    const auto indexes = std::bit_cast<std::array<ByteBlock, 2>>(*order);
+    for (std::size_t half = 0; half < 2; ++half) {
+        const auto fromSecond = reinterpret_cast<ByteBlock>(indexes[half] >= Block);
+        storeBlock(target + half * Block, lookUp(first, indexes[half] | (fromSecond & Zero))
+                                              | lookUp(second, indexes[half] | (~fromSecond & Zero)));
+    }
+    return true;
 }
 
-// In text with emoji, the word at `word`, whose block `bytes` is, when it
-// ends within the block and is one seen lately: mostly an emoji sequence or
-// a word with combining marks, spared the scan and the shortcuts that
-// never take it. Returns its size; 0, with nothing written, for any other
-// word.
-template <TextBytes Text>
-[[gnu::target("ssse3")]] inline std::size_t reverseRememberedWord(const char* word, ByteBlock bytes,
-                                                                 const BlockMarks& marks, char* target,
-                                                                 const RecentWords& recent)
+// Reverses a word that takes the cluster walk, as remembered if it was seen
+// lately, and remembers it if not. Out of line, as reverseClusters().
+[[gnu::target("ssse3"), gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
+                                                                 RecentWords& recent)
 {
-    if (Text != TextBytes::Any || (marks.spaces & 1u) != 0 || marks.spaces == 0)
+    if (word.size() > 2 * Block)
+        reverseClusters(word, target);
+    else if (reverseAsRemembered(word.data(), word.size(), target, recent))
+        return;
+    else if (word.size() <= Block)
+        reverseAndRemember(word, target, recent.shortWords);
+    else
+        reverseAndRemember(word, target, recent.longWords);
+}
+
+// In text with emoji, the word at `word`, whose first block `marks`
+// describes, when it ends within two blocks and was seen lately: mostly an
+// emoji sequence or a word with combining marks, spared the scan and the
+// shortcuts that never take it. Returns its size; 0, with nothing written,
+// for any other word.
+template <TextBytes Text>
+[[gnu::target("ssse3")]] inline std::size_t reverseRememberedWord(const char* word, const BlockMarks& marks,
+                                                                 char* target, const RecentWords& recent)
+{
+    if (Text != TextBytes::Any || (marks.spaces & 1u) != 0)
         return 0;
-    const auto size = static_cast<std::size_t>(std::countr_zero(marks.spaces));
-    const auto* order = recent.shortWords.find(word, size);
-    if (order == nullptr)
-        return 0;
-    storeBlock(target, lookUp(bytes, std::bit_cast<ByteBlock>(*order)));
-    return size;
+    auto size = static_cast<std::size_t>(std::countr_zero(marks.spaces));
+    if (marks.spaces == 0) {
+        // The text is followed by a block of spaces, so a first block
+        // without one lies within it, and the next can be read.
+        const unsigned spaces = maskOf(loadBlock(word + Block), Space);
+        if (spaces == 0)
+            return 0;
+        size = Block + static_cast<std::size_t>(std::countr_zero(spaces));
+    }
+    return reverseAsRemembered(word, size, target, recent) ? size : 0;
 }
 #else
 #define QUORBIT_BYTE_SHUFFLE 0
@@ -978,8 +994,8 @@ template <bool Blocks, TextBytes Text>
                     continue;
                 }
             }
-            if (const std::size_t size = reverseRememberedWord<Text>(source + position, bytes, marks,
-                                                                     target + position, recent);
+            if (const std::size_t size = reverseRememberedWord<Text>(source + position, marks, target + position,
+                                                                     recent);
                 size > 0) {
                 target[position + size] = Space;
                 position += size + 1;

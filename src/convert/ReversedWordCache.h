@@ -71,15 +71,26 @@ private:
         ByteOrder order {};
     };
 
+    // For each word size, which bytes of each window are the word's. (A
+    // table: working them out took a tenth of the time of text with emoji.)
+    static constexpr auto WordBytes = [] {
+        constexpr unsigned ByteBits = 8;
+        std::array<std::array<std::uint64_t, Windows>, MaxWordSize + 1> masks {};
+        for (std::size_t size = 0; size <= MaxWordSize; ++size) {
+            for (std::size_t i = 0; i < Windows; ++i) {
+                const std::size_t inWindow = size > i * Window ? size - i * Window : 0;
+                masks[size][i] = inWindow >= Window ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inWindow)) - 1;
+            }
+        }
+        return masks;
+    }();
+
     static Key keyOf(const char* word, std::size_t size)
     {
-        constexpr unsigned ByteBits = 8;
         Key key;
         std::memcpy(key.windows.data(), word, MaxWordSize);
-        for (std::size_t i = 0; i < Windows; ++i) {
-            const std::size_t inWindow = size > i * Window ? size - i * Window : 0;
-            key.windows[i] &= inWindow >= Window ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inWindow)) - 1;
-        }
+        for (std::size_t i = 0; i < Windows; ++i)
+            key.windows[i] &= WordBytes[size][i];
         key.size = size;
         return key;
     }
