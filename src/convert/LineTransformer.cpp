@@ -935,13 +935,14 @@ template <typename Cache>
 }
 
 // Reverses a word that takes the cluster walk, as remembered if it was seen
-// lately, and remembers it if not. Out of line, as reverseClusters().
+// lately (unless it was `lookedFor` already), and remembers it if not. Out
+// of line, as reverseClusters().
 [[gnu::target("ssse3"), gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
-                                                                 RecentWords& recent)
+                                                                 RecentWords& recent, bool lookedFor)
 {
     if (word.size() > 2 * Block)
         reverseClusters(word, target);
-    else if (reverseAsRemembered(word.data(), word.size(), target, recent))
+    else if (!lookedFor && reverseAsRemembered(word.data(), word.size(), target, recent))
         return;
     else if (word.size() <= Block)
         reverseAndRemember(word, target, recent.shortWords);
@@ -949,27 +950,35 @@ template <typename Cache>
         reverseAndRemember(word, target, recent.longWords);
 }
 
+// What reverseRememberedWord() did with a word: looked for it (when it
+// ends within two blocks), and found it.
+struct Lookup
+{
+    bool lookedFor = false;
+    bool found = false;
+    std::size_t size = 0;
+};
+
 // In text with emoji, the word at `word`, whose first block `marks`
 // describes, when it ends within two blocks and was seen lately: mostly an
 // emoji sequence or a word with combining marks, spared the scan and the
-// shortcuts that never take it. Returns its size; 0, with nothing written,
-// for any other word.
+// shortcuts that never take it. Nothing is written for a word not found.
 template <TextBytes Text>
-[[gnu::target("ssse3")]] inline std::size_t reverseRememberedWord(const char* word, const BlockMarks& marks,
-                                                                 char* target, const RecentWords& recent)
+[[gnu::target("ssse3")]] inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks,
+                                                            char* target, const RecentWords& recent)
 {
     if (Text != TextBytes::Any || (marks.spaces & 1u) != 0)
-        return 0;
+        return {};
     auto size = static_cast<std::size_t>(std::countr_zero(marks.spaces));
     if (marks.spaces == 0) {
         // The text is followed by a block of spaces, so a first block
         // without one lies within it, and the next can be read.
         const unsigned spaces = maskOf(loadBlock(word + Block), Space);
         if (spaces == 0)
-            return 0;
+            return {};
         size = Block + static_cast<std::size_t>(std::countr_zero(spaces));
     }
-    return reverseAsRemembered(word, size, target, recent) ? size : 0;
+    return {true, reverseAsRemembered(word, size, target, recent), size};
 }
 #else
 #define QUORBIT_BYTE_SHUFFLE 0
@@ -987,6 +996,7 @@ template <bool Blocks, TextBytes Text>
         const ByteBlock bytes = loadBlock(source + position);
         const BlockMarks marks = markBlock(bytes);
 #if QUORBIT_BYTE_SHUFFLE
+        [[maybe_unused]] Lookup lookup;
         if constexpr (Blocks) {
             if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
                 if (const std::size_t done = reverseBlockWords<Text>(bytes, marks, target + position); done > 0) {
@@ -994,11 +1004,10 @@ template <bool Blocks, TextBytes Text>
                     continue;
                 }
             }
-            if (const std::size_t size = reverseRememberedWord<Text>(source + position, marks, target + position,
-                                                                     recent);
-                size > 0) {
-                target[position + size] = Space;
-                position += size + 1;
+            lookup = reverseRememberedWord<Text>(source + position, marks, target + position, recent);
+            if (lookup.found) {
+                target[position + lookup.size] = Space;
+                position += lookup.size + 1;
                 continue;
             }
         }
@@ -1018,7 +1027,7 @@ template <bool Blocks, TextBytes Text>
                                 : reverseShortWord(source, position, scan.end, target))) {
 #if QUORBIT_BYTE_SHUFFLE
             if constexpr (Blocks) {
-                reverseRecurringWord(word, target + position, recent);
+                reverseRecurringWord(word, target + position, recent, lookup.lookedFor);
             } else
 #endif
             {
