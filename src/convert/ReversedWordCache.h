@@ -79,7 +79,8 @@ private:
         for (std::size_t size = 0; size <= MaxWordSize; ++size) {
             for (std::size_t i = 0; i < Windows; ++i) {
                 const std::size_t inWindow = size > i * Window ? size - i * Window : 0;
-                masks[size][i] = inWindow >= Window ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inWindow)) - 1;
+                masks[size][i] =
+                    inWindow >= Window ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inWindow)) - 1;
             }
         }
         return masks;
