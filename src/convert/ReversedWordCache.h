@@ -72,7 +72,7 @@ private:
     };
 
     // For each word size, which bytes of each window are the word's. (A
-    // table: working them out took a tenth of the time of text with emoji.)
+    // table: working them out took 6 to 7 % of Backwards on text with emoji.)
     static constexpr auto WordBytes = [] {
         constexpr unsigned ByteBits = 8;
         std::array<std::array<std::uint64_t, Windows>, MaxWordSize + 1> masks {};
