@@ -103,8 +103,7 @@ start_app()
     : >"$OPENED_LOG"
     env PATH="$WORK/fakebin:$PATH" QT_QPA_PLATFORM=xcb "${APP_ENV[@]}" "$BIN_DIR/quorbit" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
-    WIN=$(timeout "$STARTUP_TIMEOUT" xdotool search --sync --onlyvisible --name '^Quorbit 1\.0$' | head -1)
-    [ -n "$WIN" ] || { fail "the window did not appear"; return 1; }
+    WIN=$(wait_for_window '^Quorbit 1\.0$' "$STARTUP_TIMEOUT") || { fail "the window did not appear"; return 1; }
     wait_until "the window is active" is_active || return 1
     client_geometry || return 1
 }
@@ -193,10 +192,15 @@ window_pixel() { pixel "$1" $((X + $2)) $((Y + $3)); }
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 
+# Prints the visible window named $1 once there is one, within $2 seconds
+# (ANSWER_TIMEOUT by default). It asks again and again rather than once with
+# xdotool's --sync: a window that goes away while xdotool walks the tree (the
+# last story's, closing) makes it stop on an X error, where the next try
+# finds the tree settled.
 wait_for_window()
 {
     local name=$1 found
-    local deadline=$((SECONDS + ANSWER_TIMEOUT))
+    local deadline=$((SECONDS + ${2:-$ANSWER_TIMEOUT}))
     while ((SECONDS <= deadline)); do
         found=$(window_named "$name")
         [ -n "$found" ] && { echo "$found"; return 0; }
