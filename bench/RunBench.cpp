@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -255,6 +256,9 @@ void BM_TypingBurstWithAuto(benchmark::State& state)
         lastChange = clock.elapsed();
     });
     form.Auto->setChecked(true);
+    // A key event made on the typist's thread would otherwise create the
+    // keyboard it comes from there, as a child of the application.
+    QInputDevice::primaryKeyboard();
     for (auto _ : state) {
         std::atomic<qint64> lastKey {0};
         std::atomic<qint64> loneKey {0};

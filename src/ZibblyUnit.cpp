@@ -24,14 +24,15 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr int ProgressStep = 5; // the gauge shows multiples of 5 percent
-constexpr qint64 FullPercent = 100;
+// How long a run started by a key converts before it lets the next keys
+// in: well under the time between two keystrokes.
+constexpr std::chrono::milliseconds StretchTime(10);
 const QColor RunningTextColor(Qt::black); // invisible on the black pane
 const QColor DoneTextColor(Qt::blue);
 
@@ -55,6 +56,7 @@ TForm1::TForm1(QWidget* parent)
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
     , m_form(std::make_unique<Ui::TForm1>())
+    , m_stretchTime(StretchTime)
 {
     m_form->setupUi(this);
     takeControlsFromForm();
@@ -165,56 +167,64 @@ QString TForm1::ProcessLine(const QString& line)
 
 void TForm1::FlatSpeedButton1Click()
 {
-    m_conversionQueued = false; // this run converts what a queued one would
-    const int caretLine = SourceMemo->caretLine();
-    SourceMemo->repaint();
+    beginRun(); // in place of any run under way: this one converts what it would
+    // The output is invisible while it is made. A run a key starts leaves
+    // the last output in view while it pauses.
     ResultMemo->setFontColor(RunningTextColor);
-    FlatGauge1->setPosition(0);
-    int lastShown = 0;
+    continueRun(ConversionRun::Clock::time_point::max());
+}
 
-    // The output is invisible while it grows, so it is collected here and
-    // handed to the pane once, in place of the old: far faster than a line
-    // at a time, and the pane then redoes only the lines that changed,
-    // which after a keystroke are one or two. The input goes to UTF-8 and
-    // the output back once for the whole text, as the core works on UTF-8;
-    // every line is still converted on its own, as ProcessLine does.
-    std::string output;
-    const auto showOutput = [&] { ResultMemo->showText(QString::fromUtf8(output.data(), qsizetype(output.size()))); };
+void TForm1::beginRun()
+{
+    SourceMemo->repaint();
+    FlatGauge1->setPosition(0);
+    m_run.emplace(*SourceMemo, m_transformer, tickedOptions(), [this](int percent) {
+        FlatGauge1->setPosition(percent); // repaints at once
+    });
+}
+
+// Converts until the run is done, and shows its output, or until the
+// deadline; true when done.
+bool TForm1::continueRun(ConversionRun::Clock::time_point deadline)
+{
     try {
-        const QByteArray input = SourceMemo->text().toUtf8();
-        const quorbit::ConvertOptions options = tickedOptions();
-        const int count = SourceMemo->lineCount();
-        // Room for every line and its break, and for the slack the core
-        // writes past a line, so that the output never moves while it grows.
-        output.reserve(static_cast<std::size_t>(input.size()) + static_cast<std::size_t>(count)
-                       + quorbit::LineTransformer::TargetSlack);
-        std::string_view rest(input.constData(), static_cast<std::size_t>(input.size()));
-        for (int k = 1; k <= count; ++k) {
-            const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
-            m_transformer.appendProcessedLine(rest.substr(0, lineEnd), options, output);
-            output += '\n';
-            rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
-            const int progress = static_cast<int>(k * FullPercent / count);
-            if (progress % ProgressStep == 0 && progress != lastShown) {
-                FlatGauge1->setPosition(progress); // repaints at once
-                lastShown = FlatGauge1->position();
-            }
-        }
+        if (!m_run->convertUntil(deadline))
+            return false;
     } catch (...) {
-        showOutput(); // the lines converted so far stay, and only they
+        // The lines converted so far stay, and only they.
+        ResultMemo->setFontColor(RunningTextColor);
+        ResultMemo->showText(QString::fromStdString(m_run->output()));
+        m_run.reset();
         throw;
     }
-    showOutput();
+    finishRun();
+    return true;
+}
+
+void TForm1::finishRun()
+{
+    // The output is collected and handed to the pane once, in place of the
+    // old: far faster than a line at a time, and the pane then redoes only
+    // the lines that changed, which after a keystroke are one or two.
+    ResultMemo->showText(QString::fromStdString(m_run->output()));
+    m_run.reset();
     FlatGauge1->setPosition(0);
     ResultMemo->setFontColor(DoneTextColor);
-    SetMemoLine(ResultMemo, caretLine);
+    // The output line that is the conversion of the input line holding the
+    // caret.
+    SetMemoLine(ResultMemo, SourceMemo->caretLine());
+}
+
+void TForm1::finishPausedRun()
+{
+    if (m_run)
+        continueRun(ConversionRun::Clock::time_point::max());
 }
 
 void TForm1::SetMemoLine(TFlatMemo* memo, int line)
 {
-    // The output line that is the conversion of the input line holding the
-    // caret, with its line break, the caret at its start so that the line
-    // itself is what scrolls into view.
+    // The line with its line break, the caret at its start so that the
+    // line itself is what scrolls into view.
     QTextCursor cursor(memo->document());
     if (line >= 0 && line < memo->lineCount()) {
         const QTextBlock block = memo->document()->findBlockByNumber(line);
@@ -249,6 +259,7 @@ void TForm1::FlatSpeedButton2Click()
 
 void TForm1::FlatSpeedButton3Click()
 {
+    finishPausedRun(); // what goes is the conversion of the text as it is now
     ResultMemo->selectAll();
     ResultMemo->copy(); // an empty output copies nothing
 }
@@ -313,7 +324,9 @@ void TForm1::FlatSpeedButton4Click()
 void TForm1::FlatSpeedButton5Click()
 {
     // The button, its place and its tooltip all speak of the output text,
-    // so the output pane is what is saved.
+    // so the output pane is what is saved: the conversion of the text as it
+    // is now.
+    finishPausedRun();
     if (Save->Execute(this))
         writeTextFile(Save->FileName, ResultMemo->text());
 }
@@ -322,30 +335,44 @@ void TForm1::SourceMemoChange()
 {
     if (m_changeHandlerDetached || !Auto->isChecked())
         return;
-    // A keystroke that waited behind a conversion has others waiting
-    // behind it: they are all converted once, after the last of them,
-    // which leaves the same text at rest as a run after each. Commands
-    // still convert at once.
+    // Commands convert at once. A key converts for a stretch at once and
+    // then pauses, so that the next keys are taken while it goes on; a run
+    // under way takes the change of a key as it comes to its line. A key
+    // that waited behind a conversion has others waiting behind it: the run
+    // starts after the last of them.
     const QKeyEvent* key = SourceMemo->keyInProgress();
-    const bool waited = key && m_inputLag.waited(*key);
-    if (key && (waited || m_conversionQueued))
-        queueConversion();
-    else
+    if (!key) {
         FlatSpeedButton1Click();
-}
-
-void TForm1::queueConversion()
-{
-    if (m_conversionQueued)
         return;
-    m_conversionQueued = true;
-    QMetaObject::invokeMethod(this, &TForm1::runQueuedConversion, Qt::QueuedConnection);
+    }
+    const bool waited = m_inputLag.waited(*key);
+    if (m_run)
+        return;
+    beginRun();
+    if (waited || !continueRun(ConversionRun::Clock::now() + m_stretchTime))
+        scheduleStretch();
 }
 
-void TForm1::runQueuedConversion()
+void TForm1::scheduleStretch()
 {
-    if (m_conversionQueued)
-        autoConvert();
+    if (m_stretchScheduled)
+        return;
+    m_stretchScheduled = true;
+    QMetaObject::invokeMethod(this, &TForm1::runScheduledStretch, Qt::QueuedConnection);
+}
+
+void TForm1::runScheduledStretch()
+{
+    m_stretchScheduled = false;
+    if (!m_run)
+        return;
+    // Auto-Zibbly unticked meanwhile: the text is converted when asked.
+    if (!Auto->isChecked()) {
+        m_run.reset();
+        return;
+    }
+    if (!continueRun(ConversionRun::Clock::now() + m_stretchTime))
+        scheduleStretch();
 }
 
 void TForm1::ZibblyCaseClick()

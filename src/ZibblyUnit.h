@@ -7,6 +7,7 @@
 // all rest on (application object and error box, pictures, text files,
 // file dialogs, text drawing, opening URLs) in src/platform.
 
+#include "ConversionRun.h"
 #include "LineTransformer.h"
 #include "ZibblyRandom.h"
 #include "platform/InputLag.h"
@@ -14,7 +15,9 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QKeyEvent;
@@ -62,6 +65,10 @@ public:
 
     // The generator ZibblyCase draws from; its clock can be replaced.
     quorbit::ZibblyRandom& randomGenerator() { return m_random; }
+
+    // How long a run a key starts converts before it pauses to let the
+    // next keys in, and again after each pause.
+    void setStretchTime(std::chrono::milliseconds time) { m_stretchTime = time; }
 
     // The controls, under the names the form gives them (the form itself,
     // uic's class, stays private to the window).
@@ -111,8 +118,12 @@ private:
     void createShortcuts();
     void centreOnDesktop();
     void autoConvert();
-    void queueConversion();
-    void runQueuedConversion();
+    void beginRun();
+    bool continueRun(ConversionRun::Clock::time_point deadline);
+    void finishRun();
+    void finishPausedRun();
+    void scheduleStretch();
+    void runScheduledStretch();
 
     std::unique_ptr<Ui::TForm1> m_form;
     bool m_centreWhenFramed = false;
@@ -121,7 +132,11 @@ private:
     // Keystrokes that waited while a conversion ran are converted once,
     // after the last of them.
     InputLag m_inputLag;
-    bool m_conversionQueued = false;
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer {m_random};
+    // The conversion under way; one started by a key pauses between
+    // stretches of lines, so that the keys typed meanwhile are taken.
+    std::optional<ConversionRun> m_run;
+    std::chrono::milliseconds m_stretchTime;
+    bool m_stretchScheduled = false;
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,9 +22,26 @@ enum class Action {
     ToClipboard, ToFile,
 };
 
+// Keys typed while a run a key started is paused.
+enum class Typing { AtTheEnd, AtTheStart, EnterInTheMiddle, BackspaceJoiningLines, DeletingLines, DeletingTheLastLines };
+
+// Lines of every kind the pane holds, over several stretches of a run: no-break
+// and line separators, a character outside the BMP, accents, an empty
+// line, and a line longer than a stretch.
+QString manyLines()
+{
+    QString text;
+    for (int i = 0; i < 6000; ++i)
+        text += QStringLiteral("line %1 go\u00a0on\u2028caf\u00e9 \U0001F600 end\n").arg(i);
+    text += u'\n';
+    text += QString(40'000, u'o') + QStringLiteral(" going\n");
+    return text + QStringLiteral("the last line");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Typing)
 
 class CommandsTest : public FormTest
 {
@@ -37,6 +55,11 @@ private slots:
     void changeHandlerRestored_data();
     void changeHandlerRestored();
     void keystrokesThatWaitedConvertOnceAfterTheLast();
+    void pausedRunTakesTheKeysTypedMeanwhile_data();
+    void pausedRunTakesTheKeysTypedMeanwhile();
+    void commandsFinishAPausedRun_data();
+    void commandsFinishAPausedRun();
+    void untickingAutoDropsAPausedRun();
     void fromClipboard_data();
     void fromClipboard();
     void fromClipboardWithoutTextKeepsTheOutput();
@@ -65,6 +88,32 @@ private:
         });
     }
     void perform(Action action);
+    // A key typed at the end of many lines, with Leet Text and Backwards
+    // ticked, starts a run that converts one stretch and pauses.
+    void startPausedRun(GaugeRecorder& counter)
+    {
+        m_form->setStretchTime(std::chrono::milliseconds(0));
+        m_form->SourceMemo->setPlainText(manyLines());
+        m_form->SourceMemo->moveCursor(QTextCursor::End);
+        m_form->SourceMemo->setFocus();
+        m_form->LeetText->setChecked(true);
+        m_form->BackwardsText->setChecked(true);
+        m_form->Auto->setChecked(true);
+        m_form->ResultMemo->setPlainText(QStringLiteral("before"));
+        QTest::keyClick(m_form->SourceMemo, Qt::Key_X);
+        QCOMPARE(counter.runs(), 0);
+        QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("before")); // in view meanwhile
+        QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::blue));
+        QVERIFY(m_form->FlatGauge1->position() > 0);
+    }
+    // Each input line converted on its own, as the button converts it.
+    QString convertedLineByLine() const
+    {
+        QString output;
+        for (int k = 0; k < m_form->SourceMemo->lineCount(); ++k)
+            output += m_form->ProcessLine(m_form->SourceMemo->line(k)) + u'\n';
+        return output;
+    }
     // With Auto ticked, one keystroke in the input pane converts once.
     bool changeHandlerAttached()
     {
@@ -231,6 +280,103 @@ void CommandsTest::keystrokesThatWaitedConvertOnceAfterTheLast()
     QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("360\n"));
     QCoreApplication::processEvents();
     QCOMPARE(counter.runs(), 3);
+}
+
+void CommandsTest::pausedRunTakesTheKeysTypedMeanwhile_data()
+{
+    QTest::addColumn<Typing>("typing");
+    QTest::addColumn<int>("stretchesFirst");
+    // Each stretch converts some 700 lines.
+    QTest::newRow("at the end") << Typing::AtTheEnd << 0;
+    QTest::newRow("at the start") << Typing::AtTheStart << 2;
+    QTest::newRow("Enter in a converted line") << Typing::EnterInTheMiddle << 1;
+    QTest::newRow("Backspace joining converted lines") << Typing::BackspaceJoiningLines << 1;
+    QTest::newRow("deleting converted lines") << Typing::DeletingLines << 2;
+    QTest::newRow("deleting the last lines") << Typing::DeletingTheLastLines << 2;
+}
+
+void CommandsTest::pausedRunTakesTheKeysTypedMeanwhile()
+{
+    QFETCH(Typing, typing);
+    QFETCH(int, stretchesFirst);
+    TFlatMemo* input = m_form->SourceMemo;
+    GaugeRecorder counter(*m_form);
+    startPausedRun(counter);
+    for (int k = 0; k < stretchesFirst; ++k)
+        QCoreApplication::processEvents(); // one stretch each
+    QCOMPARE(counter.runs(), 0);
+    QTextCursor caret = input->textCursor();
+    const auto selectFromLine = [&](int line) {
+        caret.setPosition(input->document()->findBlockByNumber(line).position());
+    };
+    switch (typing) {
+    case Typing::AtTheEnd: QTest::keyClicks(input, QStringLiteral(" more")); break;
+    case Typing::AtTheStart:
+        input->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(input, QStringLiteral("go "));
+        break;
+    case Typing::EnterInTheMiddle:
+        selectFromLine(100);
+        caret.movePosition(QTextCursor::NextWord);
+        input->setTextCursor(caret);
+        QTest::keyClick(input, Qt::Key_Return);
+        break;
+    case Typing::BackspaceJoiningLines:
+        selectFromLine(10);
+        input->setTextCursor(caret);
+        QTest::keyClick(input, Qt::Key_Backspace);
+        break;
+    case Typing::DeletingLines:
+        selectFromLine(5);
+        caret.setPosition(input->document()->findBlockByNumber(200).position(), QTextCursor::KeepAnchor);
+        input->setTextCursor(caret);
+        QTest::keyClick(input, Qt::Key_Delete);
+        break;
+    case Typing::DeletingTheLastLines:
+        selectFromLine(5990);
+        caret.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        input->setTextCursor(caret);
+        QTest::keyClick(input, Qt::Key_Delete);
+        break;
+    }
+    QTRY_COMPARE(counter.runs(), 1);
+    QCOMPARE(m_form->ResultMemo->text(), convertedLineByLine());
+    QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::blue));
+    QCOMPARE(m_form->FlatGauge1->position(), 0);
+}
+
+void CommandsTest::commandsFinishAPausedRun_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("To Clipboard") << Action::ToClipboard;
+    QTest::newRow("To File") << Action::ToFile;
+}
+
+void CommandsTest::commandsFinishAPausedRun()
+{
+    QFETCH(Action, action);
+    GaugeRecorder counter(*m_form);
+    startPausedRun(counter);
+    perform(action);
+    QCOMPARE(counter.runs(), 1);
+    const QString expected = convertedLineByLine();
+    if (action == Action::ToClipboard)
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    else
+        QCOMPARE(QString::fromUtf8(readBytes(m_dir.filePath("out.txt"))), QString(expected).replace(u'\n', "\r\n"));
+}
+
+void CommandsTest::untickingAutoDropsAPausedRun()
+{
+    GaugeRecorder counter(*m_form);
+    startPausedRun(counter);
+    QTest::mouseClick(m_form->Auto, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("before"));
+    QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::blue));
+    m_form->FlatSpeedButton1Click();
+    QCOMPARE(counter.runs(), 1);
+    QCOMPARE(m_form->ResultMemo->text(), convertedLineByLine());
 }
 
 void CommandsTest::changeHandlerRestored_data()

@@ -1,0 +1,112 @@
+#include "ConversionRun.h"
+
+#include "flat/TFlatMemo.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int ProgressStep = 5; // the gauge shows multiples of 5 percent
+constexpr qint64 FullPercent = 100;
+// A stretch's lines hold about this many characters: few enough to convert
+// in well under a keystroke's time, many enough that reading them from the
+// pane costs little beside converting them. A longer line is a stretch alone.
+constexpr int StretchCharacters = 32 * 1024;
+
+} // namespace
+
+ConversionRun::ConversionRun(const TFlatMemo& input, quorbit::LineTransformer& transformer,
+                             const quorbit::ConvertOptions& options, ProgressShown showProgress)
+    : m_input(input)
+    , m_transformer(transformer)
+    , m_options(options)
+    , m_showProgress(std::move(showProgress))
+{
+    const QTextDocument* text = input.document();
+    // Room for the whole output at a byte a character, and for the slack
+    // the core writes past a line, so that most text never moves while the
+    // output grows.
+    m_output.reserve(static_cast<std::size_t>(text->characterCount()) + quorbit::LineTransformer::TargetSlack);
+    m_inputChanges = QObject::connect(text, &QTextDocument::contentsChange, [this, text](int position) {
+        // Lines before the one the change starts in keep their text and
+        // their numbers.
+        const QTextBlock changed = text->findBlock(position);
+        inputChangedFrom(changed.isValid() ? changed.blockNumber() : text->blockCount() - 1);
+    });
+}
+
+ConversionRun::~ConversionRun()
+{
+    QObject::disconnect(m_inputChanges);
+}
+
+bool ConversionRun::convertUntil(Clock::time_point deadline)
+{
+    for (;;) {
+        const int lineCount = m_input.lineCount();
+        if (m_linesDone >= lineCount)
+            return true;
+        convertStretch(lineCount);
+        if (m_linesDone < lineCount && Clock::now() >= deadline)
+            return false;
+    }
+}
+
+void ConversionRun::convertStretch(int lineCount)
+{
+    // The pane's text is read whole, as reading parts of it costs many times
+    // more a character; a change to it is read again when the run goes on.
+    if (m_textChanged) {
+        m_text = m_input.text();
+        m_textChanged = false;
+    }
+    const qsizetype start = m_input.document()->findBlockByNumber(m_linesDone).position();
+    const qsizetype end = m_text.indexOf(u'\n', std::min(start + StretchCharacters, m_text.size()));
+    const QByteArray bytes = QStringView(m_text).sliced(start, (end < 0 ? m_text.size() : end) - start).toUtf8();
+    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    do {
+        const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
+        m_transformer.appendProcessedLine(rest.substr(0, lineEnd), m_options, m_output);
+        m_output += '\n';
+        rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
+        passLine(lineCount);
+    } while (!rest.empty() && m_linesDone < lineCount);
+}
+
+void ConversionRun::passLine(int lineCount)
+{
+    ++m_linesDone;
+    const int progress = static_cast<int>(m_linesDone * FullPercent / lineCount);
+    if (progress % ProgressStep == 0 && progress != m_lastShown) {
+        m_showProgress(progress);
+        m_lastShown = progress;
+    }
+}
+
+void ConversionRun::inputChangedFrom(int line)
+{
+    m_textChanged = true;
+    line = std::max(line, 0);
+    if (line >= m_linesDone)
+        return;
+    m_output.resize(startOfLine(line));
+    m_linesDone = line;
+}
+
+std::size_t ConversionRun::startOfLine(int line) const
+{
+    // Counted back from the end, where typing usually changes the text.
+    std::size_t start = m_output.size();
+    for (int k = m_linesDone; k > line && start > 0; --k) {
+        // The line feed at start - 1 ends line k - 1; the one before it
+        // ends line k - 2.
+        const void* previous = memrchr(m_output.data(), '\n', start - 1);
+        start = previous ? static_cast<std::size_t>(static_cast<const char*>(previous) - m_output.data()) + 1 : 0;
+    }
+    return start;
+}

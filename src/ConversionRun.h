@@ -1,0 +1,55 @@
+#pragma once
+
+#include "LineTransformer.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+class TFlatMemo;
+
+// One conversion of the input pane's lines into the output text, a stretch
+// of lines at a time. Each stretch reads its lines from the pane as they are
+// when the run comes to them, so the run may pause between stretches while
+// the user types on: a change to a line already converted winds the run back
+// to that line, and a change further on costs nothing.
+class ConversionRun
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    // Called with each multiple of 5 percent of the lines the run passes.
+    using ProgressShown = std::function<void(int percent)>;
+
+    ConversionRun(const TFlatMemo& input, quorbit::LineTransformer& transformer,
+                  const quorbit::ConvertOptions& options, ProgressShown showProgress);
+    ~ConversionRun();
+    ConversionRun(const ConversionRun&) = delete;
+    ConversionRun& operator=(const ConversionRun&) = delete;
+
+    // Converts stretches of lines until every line is converted, and then
+    // returns true, or until `deadline` has passed at the end of a stretch.
+    bool convertUntil(Clock::time_point deadline);
+
+    // Every line converted so far, each ended by a line feed.
+    const std::string& output() const { return m_output; }
+
+private:
+    void convertStretch(int lineCount);
+    void passLine(int lineCount);
+    void inputChangedFrom(int line);
+    std::size_t startOfLine(int line) const;
+
+    const TFlatMemo& m_input;
+    quorbit::LineTransformer& m_transformer;
+    quorbit::ConvertOptions m_options;
+    ProgressShown m_showProgress;
+    QMetaObject::Connection m_inputChanges;
+    QString m_text;
+    bool m_textChanged = true;
+    std::string m_output;
+    int m_linesDone = 0;
+    int m_lastShown = 0;
+};
