@@ -49,8 +49,14 @@ bool ConversionRun::convertUntil(Clock::time_point deadline)
 {
     for (;;) {
         const int lineCount = m_input.lineCount();
-        if (m_linesDone >= lineCount)
+        if (m_linesDone >= lineCount) {
+            // Until it goes on, the run needs no copy of the text, and the
+            // gauge it shows starts again from nothing.
+            m_text = QString();
+            m_textChanged = true;
+            m_lastShown = 0;
             return true;
+        }
         convertStretch(lineCount);
         if (m_linesDone < lineCount && Clock::now() >= deadline)
             return false;

@@ -15,7 +15,9 @@ class TFlatMemo;
 // of lines at a time. Each stretch reads its lines from the pane as they are
 // when the run comes to them, so the run may pause between stretches while
 // the user types on: a change to a line already converted winds the run back
-// to that line, and a change further on costs nothing.
+// to that line, and a change further on costs nothing. A run that is done
+// goes on following the pane, so that it can go on after the next change
+// from the line that changed.
 class ConversionRun
 {
 public:
@@ -35,6 +37,7 @@ public:
 
     // Every line converted so far, each ended by a line feed.
     const std::string& output() const { return m_output; }
+    const quorbit::ConvertOptions& options() const { return m_options; }
 
 private:
     void convertStretch(int lineCount);

@@ -167,20 +167,28 @@ QString TForm1::ProcessLine(const QString& line)
 
 void TForm1::FlatSpeedButton1Click()
 {
-    beginRun(); // in place of any run under way: this one converts what it would
+    beginRun(false); // in place of any run under way: this one converts what it would
     // The output is invisible while it is made. A run a key starts leaves
     // the last output in view while it pauses.
     ResultMemo->setFontColor(RunningTextColor);
     continueRun(ConversionRun::Clock::time_point::max());
 }
 
-void TForm1::beginRun()
+void TForm1::beginRun(bool afterKey)
 {
     SourceMemo->repaint();
     FlatGauge1->setPosition(0);
-    m_run.emplace(*SourceMemo, m_transformer, tickedOptions(), [this](int percent) {
-        FlatGauge1->setPosition(percent); // repaints at once
-    });
+    // After a key the last run goes on from the first line that changed:
+    // the lines before it would convert to what they did. Not so under
+    // ZibblyCase, whose every run draws all the letters afresh.
+    const quorbit::ConvertOptions options = tickedOptions();
+    if (afterKey && m_lastRun && m_lastRun->options() == options && !options.zibblyCase)
+        m_run = std::move(m_lastRun);
+    else
+        m_run = std::make_unique<ConversionRun>(*SourceMemo, m_transformer, options, [this](int percent) {
+            FlatGauge1->setPosition(percent); // repaints at once
+        });
+    m_lastRun.reset();
 }
 
 // Converts until the run is done, and shows its output, or until the
@@ -207,7 +215,7 @@ void TForm1::finishRun()
     // old: far faster than a line at a time, and the pane then redoes only
     // the lines that changed, which after a keystroke are one or two.
     ResultMemo->showText(QString::fromStdString(m_run->output()));
-    m_run.reset();
+    m_lastRun = std::move(m_run);
     FlatGauge1->setPosition(0);
     ResultMemo->setFontColor(DoneTextColor);
     // The output line that is the conversion of the input line holding the
@@ -348,7 +356,7 @@ void TForm1::SourceMemoChange()
     const bool waited = m_inputLag.waited(*key);
     if (m_run)
         return;
-    beginRun();
+    beginRun(true);
     if (waited || !continueRun(ConversionRun::Clock::now() + m_stretchTime))
         scheduleStretch();
 }

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QKeyEvent;
@@ -118,7 +117,7 @@ private:
     void createShortcuts();
     void centreOnDesktop();
     void autoConvert();
-    void beginRun();
+    void beginRun(bool afterKey);
     bool continueRun(ConversionRun::Clock::time_point deadline);
     void finishRun();
     void finishPausedRun();
@@ -136,7 +135,10 @@ private:
     quorbit::LineTransformer m_transformer {m_random};
     // The conversion under way; one started by a key pauses between
     // stretches of lines, so that the keys typed meanwhile are taken.
-    std::optional<ConversionRun> m_run;
+    std::unique_ptr<ConversionRun> m_run;
+    // The last conversion done, which a key's run goes on from while the
+    // options are the same.
+    std::unique_ptr<ConversionRun> m_lastRun;
     std::chrono::milliseconds m_stretchTime;
     bool m_stretchScheduled = false;
 };

@@ -16,6 +16,8 @@ struct ConvertOptions
     bool zibblyCase = false; // random letter case, one in three upper
     bool leetText = false;   // E, O, G, I become 3, 0, 6, 1
     bool backwards = false;  // every word reversed
+
+    bool operator==(const ConvertOptions&) const = default;
 };
 
 // Converts one line of UTF-8 text. The case and digit pass comes first, one

@@ -60,6 +60,8 @@ private slots:
     void commandsFinishAPausedRun_data();
     void commandsFinishAPausedRun();
     void untickingAutoDropsAPausedRun();
+    void keyGoesOnFromTheLastRun_data();
+    void keyGoesOnFromTheLastRun();
     void fromClipboard_data();
     void fromClipboard();
     void fromClipboardWithoutTextKeepsTheOutput();
@@ -377,6 +379,49 @@ void CommandsTest::untickingAutoDropsAPausedRun()
     m_form->FlatSpeedButton1Click();
     QCOMPARE(counter.runs(), 1);
     QCOMPARE(m_form->ResultMemo->text(), convertedLineByLine());
+}
+
+void CommandsTest::keyGoesOnFromTheLastRun_data()
+{
+    QTest::addColumn<bool>("zibblyCase");
+    QTest::addColumn<bool>("optionsChangedSince");
+    QTest::addColumn<QList<int>>("shown");
+    QList<int> everyStep;
+    for (int percent = 5; percent <= 100; percent += 5)
+        everyStep << percent;
+    everyStep << 0;
+    QTest::newRow("same options") << false << false << QList<int> {100, 0};
+    QTest::newRow("ZibblyCase draws afresh") << true << false << everyStep;
+    QTest::newRow("options changed since") << false << true << everyStep;
+}
+
+// After a run is done, a key's run converts from the line the key changed:
+// typed on the last of many lines, the gauge jumps to 100.
+void CommandsTest::keyGoesOnFromTheLastRun()
+{
+    QFETCH(bool, zibblyCase);
+    QFETCH(bool, optionsChangedSince);
+    QFETCH(QList<int>, shown);
+    TFlatMemo* input = m_form->SourceMemo;
+    QString text;
+    for (int k = 0; k < 1000; ++k)
+        text += QStringLiteral("going %1\n").arg(k);
+    input->setPlainText(text + QStringLiteral("the end"));
+    input->moveCursor(QTextCursor::End);
+    input->setFocus();
+    m_form->ZibblyCase->setChecked(zibblyCase);
+    m_form->BackwardsText->setChecked(true);
+    m_form->FlatSpeedButton1Click();
+    if (optionsChangedSince)
+        m_form->LeetText->setChecked(true); // Auto is not ticked: no run
+    m_form->Auto->setChecked(true);
+    GaugeRecorder recorder(*m_form);
+    QTest::keyClick(input, Qt::Key_G);
+    QCOMPARE(recorder.positions, shown);
+    if (zibblyCase)
+        QCOMPARE(m_form->ResultMemo->line(1000).toLower(), QStringLiteral("eht gdne"));
+    else
+        QCOMPARE(m_form->ResultMemo->text(), convertedLineByLine());
 }
 
 void CommandsTest::changeHandlerRestored_data()
