@@ -3,6 +3,7 @@
 #include "flat/TFlatMemo.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -17,6 +18,9 @@ constexpr qint64 FullPercent = 100;
 // in well under a keystroke's time, many enough that reading them from the
 // pane costs little beside converting them. A longer line is a stretch alone.
 constexpr int StretchCharacters = 32 * 1024;
+// A change of more characters than this, a paste say, has the whole text
+// read again, as reading it a piece at a time costs more.
+constexpr int PatchCharacters = 4 * 1024;
 
 } // namespace
 
@@ -32,11 +36,13 @@ ConversionRun::ConversionRun(const TFlatMemo& input, quorbit::LineTransformer& t
     // the core writes past a line, so that most text never moves while the
     // output grows.
     m_output.reserve(static_cast<std::size_t>(text->characterCount()) + quorbit::LineTransformer::TargetSlack);
-    m_inputChanges = QObject::connect(text, &QTextDocument::contentsChange, [this, text](int position) {
+    m_inputChanges = QObject::connect(text, &QTextDocument::contentsChange,
+                                      [this, text](int position, int removed, int added) {
         // Lines before the one the change starts in keep their text and
         // their numbers.
         const QTextBlock changed = text->findBlock(position);
         inputChangedFrom(changed.isValid() ? changed.blockNumber() : text->blockCount() - 1);
+        patchText(position, removed, added);
     });
 }
 
@@ -50,11 +56,7 @@ bool ConversionRun::convertUntil(Clock::time_point deadline)
     for (;;) {
         const int lineCount = m_input.lineCount();
         if (m_linesDone >= lineCount) {
-            // Until it goes on, the run needs no copy of the text, and the
-            // gauge it shows starts again from nothing.
-            m_text = QString();
-            m_textChanged = true;
-            m_lastShown = 0;
+            m_lastShown = 0; // when the run goes on, its gauge starts again
             return true;
         }
         convertStretch(lineCount);
@@ -66,7 +68,7 @@ bool ConversionRun::convertUntil(Clock::time_point deadline)
 void ConversionRun::convertStretch(int lineCount)
 {
     // The pane's text is read whole, as reading parts of it costs many times
-    // more a character; a change to it is read again when the run goes on.
+    // more a character; then changes are read into this copy as they come.
     if (m_textChanged) {
         m_text = m_input.text();
         m_textChanged = false;
@@ -96,12 +98,34 @@ void ConversionRun::passLine(int lineCount)
 
 void ConversionRun::inputChangedFrom(int line)
 {
-    m_textChanged = true;
     line = std::max(line, 0);
     if (line >= m_linesDone)
         return;
     m_output.resize(startOfLine(line));
     m_linesDone = line;
+}
+
+void ConversionRun::patchText(int position, int removed, int added)
+{
+    if (m_textChanged)
+        return; // read whole when the run goes on
+    // A key's change is read alone: reading all the text again would cost
+    // a keystroke's time in a large text. The counts Qt gives can take in
+    // more than changed, the same on both sides, which does no harm; any
+    // that do not add up have the text read whole.
+    const QTextDocument* text = m_input.document();
+    const int textEnd = text->characterCount() - 1;
+    if (added > PatchCharacters || position < 0 || position + removed > m_text.size() || position + added > textEnd) {
+        m_textChanged = true;
+        return;
+    }
+    QTextCursor change(text->findBlock(position));
+    change.setPosition(position);
+    change.setPosition(position + added, QTextCursor::KeepAnchor);
+    QString inserted = change.selectedText();
+    inserted.replace(QChar::ParagraphSeparator, u'\n');
+    m_text.replace(position, removed, inserted);
+    m_textChanged = m_text.size() != textEnd;
 }
 
 std::size_t ConversionRun::startOfLine(int line) const

@@ -43,6 +43,7 @@ private:
     void convertStretch(int lineCount);
     void passLine(int lineCount);
     void inputChangedFrom(int line);
+    void patchText(int position, int removed, int added);
     std::size_t startOfLine(int line) const;
 
     const TFlatMemo& m_input;

@@ -385,14 +385,16 @@ void CommandsTest::keyGoesOnFromTheLastRun_data()
 {
     QTest::addColumn<bool>("zibblyCase");
     QTest::addColumn<bool>("optionsChangedSince");
+    QTest::addColumn<QString>("textSince");
     QTest::addColumn<QList<int>>("shown");
     QList<int> everyStep;
     for (int percent = 5; percent <= 100; percent += 5)
         everyStep << percent;
     everyStep << 0;
-    QTest::newRow("same options") << false << false << QList<int> {100, 0};
-    QTest::newRow("ZibblyCase draws afresh") << true << false << everyStep;
-    QTest::newRow("options changed since") << false << true << everyStep;
+    QTest::newRow("same options") << false << false << QString() << QList<int> {100, 0};
+    QTest::newRow("ZibblyCase draws afresh") << true << false << QString() << everyStep;
+    QTest::newRow("options changed since") << false << true << QString() << everyStep;
+    QTest::newRow("text replaced since") << false << false << QStringLiteral("other\nthe end") << QList<int> {50, 100, 0};
 }
 
 // After a run is done, a key's run converts from the line the key changed:
@@ -401,6 +403,7 @@ void CommandsTest::keyGoesOnFromTheLastRun()
 {
     QFETCH(bool, zibblyCase);
     QFETCH(bool, optionsChangedSince);
+    QFETCH(QString, textSince);
     QFETCH(QList<int>, shown);
     TFlatMemo* input = m_form->SourceMemo;
     QString text;
@@ -412,14 +415,19 @@ void CommandsTest::keyGoesOnFromTheLastRun()
     m_form->ZibblyCase->setChecked(zibblyCase);
     m_form->BackwardsText->setChecked(true);
     m_form->FlatSpeedButton1Click();
+    // Auto is not ticked yet: no run.
     if (optionsChangedSince)
-        m_form->LeetText->setChecked(true); // Auto is not ticked: no run
+        m_form->LeetText->setChecked(true);
+    if (!textSince.isEmpty()) {
+        input->setPlainText(textSince);
+        input->moveCursor(QTextCursor::End);
+    }
     m_form->Auto->setChecked(true);
     GaugeRecorder recorder(*m_form);
     QTest::keyClick(input, Qt::Key_G);
     QCOMPARE(recorder.positions, shown);
     if (zibblyCase)
-        QCOMPARE(m_form->ResultMemo->line(1000).toLower(), QStringLiteral("eht gdne"));
+        QCOMPARE(m_form->ResultMemo->line(input->lineCount() - 1).toLower(), QStringLiteral("eht gdne"));
     else
         QCOMPARE(m_form->ResultMemo->text(), convertedLineByLine());
 }
