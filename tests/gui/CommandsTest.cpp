@@ -23,11 +23,13 @@ enum class Action {
 };
 
 // Keys typed while a run a key started is paused.
-enum class Typing { AtTheEnd, AtTheStart, EnterInTheMiddle, BackspaceJoiningLines, DeletingLines, DeletingTheLastLines };
+enum class Typing {
+    AtTheEnd, AtTheStart, EnterInAConvertedLine, BackspaceJoiningLines, DeletingLines, DeletingTheLastLines,
+};
 
-// Lines of every kind the pane holds, over several stretches of a run: no-break
-// and line separators, a character outside the BMP, accents, an empty
-// line, and a line longer than a stretch.
+// Lines of every kind the pane holds, over several stretches of a run:
+// no-break and line separators, a character outside the BMP, accents, an
+// empty line, and a line longer than a stretch.
 QString manyLines()
 {
     QString text;
@@ -291,7 +293,7 @@ void CommandsTest::pausedRunTakesTheKeysTypedMeanwhile_data()
     // Each stretch converts some 700 lines.
     QTest::newRow("at the end") << Typing::AtTheEnd << 0;
     QTest::newRow("at the start") << Typing::AtTheStart << 2;
-    QTest::newRow("Enter in a converted line") << Typing::EnterInTheMiddle << 1;
+    QTest::newRow("Enter in a converted line") << Typing::EnterInAConvertedLine << 1;
     QTest::newRow("Backspace joining converted lines") << Typing::BackspaceJoiningLines << 1;
     QTest::newRow("deleting converted lines") << Typing::DeletingLines << 2;
     QTest::newRow("deleting the last lines") << Typing::DeletingTheLastLines << 2;
@@ -308,7 +310,7 @@ void CommandsTest::pausedRunTakesTheKeysTypedMeanwhile()
         QCoreApplication::processEvents(); // one stretch each
     QCOMPARE(counter.runs(), 0);
     QTextCursor caret = input->textCursor();
-    const auto selectFromLine = [&](int line) {
+    const auto caretToLine = [&](int line) {
         caret.setPosition(input->document()->findBlockByNumber(line).position());
     };
     switch (typing) {
@@ -317,25 +319,25 @@ void CommandsTest::pausedRunTakesTheKeysTypedMeanwhile()
         input->moveCursor(QTextCursor::Start);
         QTest::keyClicks(input, QStringLiteral("go "));
         break;
-    case Typing::EnterInTheMiddle:
-        selectFromLine(100);
+    case Typing::EnterInAConvertedLine:
+        caretToLine(100);
         caret.movePosition(QTextCursor::NextWord);
         input->setTextCursor(caret);
         QTest::keyClick(input, Qt::Key_Return);
         break;
     case Typing::BackspaceJoiningLines:
-        selectFromLine(10);
+        caretToLine(10);
         input->setTextCursor(caret);
         QTest::keyClick(input, Qt::Key_Backspace);
         break;
     case Typing::DeletingLines:
-        selectFromLine(5);
+        caretToLine(5);
         caret.setPosition(input->document()->findBlockByNumber(200).position(), QTextCursor::KeepAnchor);
         input->setTextCursor(caret);
         QTest::keyClick(input, Qt::Key_Delete);
         break;
     case Typing::DeletingTheLastLines:
-        selectFromLine(5990);
+        caretToLine(5990);
         caret.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         input->setTextCursor(caret);
         QTest::keyClick(input, Qt::Key_Delete);
@@ -394,7 +396,8 @@ void CommandsTest::keyGoesOnFromTheLastRun_data()
     QTest::newRow("same options") << false << false << QString() << QList<int> {100, 0};
     QTest::newRow("ZibblyCase draws afresh") << true << false << QString() << everyStep;
     QTest::newRow("options changed since") << false << true << QString() << everyStep;
-    QTest::newRow("text replaced since") << false << false << QStringLiteral("other\nthe end") << QList<int> {50, 100, 0};
+    QTest::newRow("text replaced since") << false << false << QStringLiteral("other\nthe end")
+                                         << QList<int> {50, 100, 0};
 }
 
 // After a run is done, a key's run converts from the line the key changed:
