@@ -2,11 +2,11 @@
 
 // Quorbit's main window. The form description (resources/ZibblyUnit.ui)
 // places every control and binds its events to the handlers below by name.
-// The text conversion itself lives in src/convert (no Qt), and a run of it
-// over the input pane's lines in ConversionRun; our flat-look
-// controls in src/flat; the hyperlink label in ASLink; the services they
-// all rest on (application object and error box, pictures, text files,
-// file dialogs, text drawing, opening URLs) in src/platform.
+// The text conversion itself lives in src/convert (no Qt), a run of it over
+// the input pane's lines in ConversionRun; our flat-look controls in
+// src/flat; the hyperlink label in ASLink; the services they all rest on
+// (application object and error box, pictures, text files, file dialogs,
+// text drawing, opening URLs) in src/platform.
 
 #include "ConversionRun.h"
 #include "LineTransformer.h"
