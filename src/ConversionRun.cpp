@@ -3,7 +3,6 @@
 #include "flat/TFlatMemo.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -73,6 +72,7 @@ void ConversionRun::convertStretch(int lineCount)
         m_text = m_input.text();
         m_textChanged = false;
     }
+    noteChangeFrom(m_linesDone);
     const qsizetype start = m_input.document()->findBlockByNumber(m_linesDone).position();
     const qsizetype end = m_text.indexOf(u'\n', std::min(start + StretchCharacters, m_text.size()));
     const QByteArray bytes = QStringView(m_text).sliced(start, (end < 0 ? m_text.size() : end) - start).toUtf8();
@@ -103,6 +103,22 @@ void ConversionRun::inputChangedFrom(int line)
         return;
     m_output.resize(startOfLine(line));
     m_linesDone = line;
+    noteChangeFrom(line);
+}
+
+void ConversionRun::noteChangeFrom(int line)
+{
+    if (line < m_firstChangedLine) {
+        m_firstChangedLine = line;
+        m_firstChangedByte = m_output.size();
+    }
+}
+
+void ConversionRun::setShownAt(int revision)
+{
+    m_shownAt = revision;
+    m_firstChangedLine = m_linesDone;
+    m_firstChangedByte = m_output.size();
 }
 
 void ConversionRun::patchText(int position, int removed, int added)
@@ -119,10 +135,7 @@ void ConversionRun::patchText(int position, int removed, int added)
         m_textChanged = true;
         return;
     }
-    QTextCursor change(text->findBlock(position));
-    change.setPosition(position);
-    change.setPosition(position + added, QTextCursor::KeepAnchor);
-    QString inserted = change.selectedText();
+    QString inserted = m_input.rawText(position, position + added);
     inserted.replace(QChar::ParagraphSeparator, u'\n');
     m_text.replace(position, removed, inserted);
     m_textChanged = m_text.size() != textEnd;

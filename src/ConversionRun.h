@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class TFlatMemo;
 
@@ -39,10 +40,19 @@ public:
     const std::string& output() const { return m_output; }
     const quorbit::ConvertOptions& options() const { return m_options; }
 
+    // What changed since the output was last shown: from the first line
+    // converted since, and the output from that line on.
+    int firstChangedLine() const { return m_firstChangedLine; }
+    std::string_view changedOutput() const { return std::string_view(m_output).substr(m_firstChangedByte); }
+    // The output pane's revision once it showed this output; -1 before.
+    int shownAt() const { return m_shownAt; }
+    void setShownAt(int revision);
+
 private:
     void convertStretch(int lineCount);
     void passLine(int lineCount);
     void inputChangedFrom(int line);
+    void noteChangeFrom(int line);
     void patchText(int position, int removed, int added);
     std::size_t startOfLine(int line) const;
 
@@ -56,4 +66,7 @@ private:
     std::string m_output;
     int m_linesDone = 0;
     int m_lastShown = 0;
+    int m_firstChangedLine = 0;
+    std::size_t m_firstChangedByte = 0;
+    int m_shownAt = -1;
 };

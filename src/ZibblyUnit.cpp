@@ -213,8 +213,14 @@ void TForm1::finishRun()
 {
     // The output is collected and handed to the pane once, in place of the
     // old: far faster than a line at a time, and the pane then redoes only
-    // the lines that changed, which after a keystroke are one or two.
-    ResultMemo->showText(QString::fromStdString(m_run->output()));
+    // the lines that changed, which after a keystroke are one or two. A
+    // pane that still shows this run's output as it was takes only the
+    // lines from the first that changed.
+    if (m_run->shownAt() == ResultMemo->document()->revision())
+        ResultMemo->showTextFrom(m_run->firstChangedLine(), QString::fromUtf8(m_run->changedOutput()));
+    else
+        ResultMemo->showText(QString::fromStdString(m_run->output()));
+    m_run->setShownAt(ResultMemo->document()->revision());
     m_lastRun = std::move(m_run);
     FlatGauge1->setPosition(0);
     ResultMemo->setFontColor(DoneTextColor);

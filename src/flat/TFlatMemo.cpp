@@ -217,19 +217,41 @@ void TFlatMemo::showText(const QString& replacement)
     replaceLines(document()->toRawText(), replacement);
 }
 
-void TFlatMemo::replaceLines(const QString& present, const QString& replacement)
+void TFlatMemo::showTextFrom(int line, const QString& replacement)
+{
+    const QTextBlock first = document()->findBlockByNumber(line);
+    const int end = document()->characterCount() - 1;
+    const int start = first.isValid() ? first.position() : end;
+    replaceLines(rawText(start, end), replacement, start);
+}
+
+QString TFlatMemo::rawText(int start, int end) const
+{
+    // A cursor's selection looks up every piece of the text it spans anew,
+    // which costs many times more a character than reading the whole text:
+    // a long part is cut from the whole.
+    constexpr int LongPart = 64 * 1024;
+    if (end - start > LongPart)
+        return document()->toRawText().sliced(start, end - start);
+    QTextCursor part(document()->findBlock(start));
+    part.setPosition(start);
+    part.setPosition(end, QTextCursor::KeepAnchor);
+    return part.selectedText();
+}
+
+void TFlatMemo::replaceLines(const QString& present, const QString& replacement, int start)
 {
     const auto [head, tail] = sharedLines(present, replacement);
     const qsizetype differing = replacement.size() - head - tail;
     const QScopedValueRollback silent(m_silent, true);
-    if (differing > replacement.size() / 2) {
+    if (start == 0 && differing > replacement.size() / 2) {
         setPlainText(replacement);
     } else {
         // Undo off and on again drops the history, as setPlainText() does.
         document()->setUndoRedoEnabled(false);
         QTextCursor cursor(document());
-        cursor.setPosition(static_cast<int>(head));
-        cursor.setPosition(static_cast<int>(present.size() - tail), QTextCursor::KeepAnchor);
+        cursor.setPosition(start + static_cast<int>(head));
+        cursor.setPosition(start + static_cast<int>(present.size() - tail), QTextCursor::KeepAnchor);
         cursor.insertText(replacement.mid(head, differing));
         document()->setUndoRedoEnabled(true);
     }

@@ -67,6 +67,14 @@ public:
     // with the present one, at its start and end: those keep their layout.
     // (A conversion's output, which a keystroke changes in a line or two.)
     void showText(const QString& text);
+    // The same for the lines from `line` on, the lines before it kept as
+    // they are: `text` takes the place of all the text from that line's
+    // start.
+    void showTextFrom(int line, const QString& text);
+
+    // The characters from `start` to `end` as the document keeps them:
+    // line breaks are paragraph separators.
+    QString rawText(int start, int end) const;
 
     // The pane's whole text, every character as it was put in; line breaks
     // are '\n'. (toPlainText() turns no-break spaces into spaces and U+2028
@@ -133,9 +141,9 @@ private:
     // other lines as Qt draws them. False, having drawn nothing, when that
     // line is not in view or cannot be cut.
     bool paintCaretLineInPart(const QRect& paintArea);
-    // The work of showText(): `present` is the text as the document keeps
-    // it, its line breaks paragraph separators.
-    void replaceLines(const QString& present, const QString& replacement);
+    // The work of showText(): `present` is the text from `start` to the end
+    // as the document keeps it, its line breaks paragraph separators.
+    void replaceLines(const QString& present, const QString& replacement, int start = 0);
     // The part of a painted area that Qt's own paint draws in: the
     // document's right margin stays clear, all but a caret's width.
     QRect leftOfRightMargin(QRect area) const;

@@ -64,6 +64,7 @@ private slots:
     void untickingAutoDropsAPausedRun();
     void keyGoesOnFromTheLastRun_data();
     void keyGoesOnFromTheLastRun();
+    void keyDeletingTheLastLinesAfterARun();
     void fromClipboard_data();
     void fromClipboard();
     void fromClipboardWithoutTextKeepsTheOutput();
@@ -388,16 +389,19 @@ void CommandsTest::keyGoesOnFromTheLastRun_data()
     QTest::addColumn<bool>("zibblyCase");
     QTest::addColumn<bool>("optionsChangedSince");
     QTest::addColumn<QString>("textSince");
+    QTest::addColumn<bool>("outputChangedSince");
     QTest::addColumn<QList<int>>("shown");
     QList<int> everyStep;
     for (int percent = 5; percent <= 100; percent += 5)
         everyStep << percent;
     everyStep << 0;
-    QTest::newRow("same options") << false << false << QString() << QList<int> {100, 0};
-    QTest::newRow("ZibblyCase draws afresh") << true << false << QString() << everyStep;
-    QTest::newRow("options changed since") << false << true << QString() << everyStep;
-    QTest::newRow("text replaced since") << false << false << QStringLiteral("other\nthe end")
+    QTest::newRow("same options") << false << false << QString() << false << QList<int> {100, 0};
+    QTest::newRow("ZibblyCase draws afresh") << true << false << QString() << false << everyStep;
+    QTest::newRow("options changed since") << false << true << QString() << false << everyStep;
+    QTest::newRow("text replaced since") << false << false << QStringLiteral("other\nthe end") << false
                                          << QList<int> {50, 100, 0};
+    // The run goes on from the last line, and the pane takes all its output.
+    QTest::newRow("output pane changed since") << false << false << QString() << true << QList<int> {100, 0};
 }
 
 // After a run is done, a key's run converts from the line the key changed:
@@ -407,6 +411,7 @@ void CommandsTest::keyGoesOnFromTheLastRun()
     QFETCH(bool, zibblyCase);
     QFETCH(bool, optionsChangedSince);
     QFETCH(QString, textSince);
+    QFETCH(bool, outputChangedSince);
     QFETCH(QList<int>, shown);
     TFlatMemo* input = m_form->SourceMemo;
     QString text;
@@ -425,6 +430,8 @@ void CommandsTest::keyGoesOnFromTheLastRun()
         input->setPlainText(textSince);
         input->moveCursor(QTextCursor::End);
     }
+    if (outputChangedSince)
+        m_form->ResultMemo->setPlainText(QStringLiteral("changed"));
     m_form->Auto->setChecked(true);
     GaugeRecorder recorder(*m_form);
     QTest::keyClick(input, Qt::Key_G);
@@ -433,6 +440,23 @@ void CommandsTest::keyGoesOnFromTheLastRun()
         QCOMPARE(m_form->ResultMemo->line(input->lineCount() - 1).toLower(), QStringLiteral("eht gdne"));
     else
         QCOMPARE(m_form->ResultMemo->text(), convertedLineByLine());
+}
+
+// Nothing is left to convert, but the output loses its last lines too.
+void CommandsTest::keyDeletingTheLastLinesAfterARun()
+{
+    TFlatMemo* input = m_form->SourceMemo;
+    input->setPlainText(QStringLiteral("one\ntwo\nthree\nfour"));
+    m_form->LeetText->setChecked(true);
+    m_form->FlatSpeedButton1Click();
+    m_form->Auto->setChecked(true);
+    QTextCursor caret = input->textCursor();
+    caret.setPosition(input->document()->findBlockByNumber(2).position());
+    caret.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    input->setTextCursor(caret);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Delete);
+    QCOMPARE(m_form->ResultMemo->text(), QStringLiteral("0n3\ntw0\n"));
 }
 
 void CommandsTest::changeHandlerRestored_data()
