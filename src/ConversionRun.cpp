@@ -98,7 +98,6 @@ void ConversionRun::passLine(int lineCount)
 
 void ConversionRun::inputChangedFrom(int line)
 {
-    line = std::max(line, 0);
     if (line >= m_linesDone)
         return;
     m_output.resize(startOfLine(line));
@@ -135,9 +134,7 @@ void ConversionRun::patchText(int position, int removed, int added)
         m_textChanged = true;
         return;
     }
-    QString inserted = m_input.rawText(position, position + added);
-    inserted.replace(QChar::ParagraphSeparator, u'\n');
-    m_text.replace(position, removed, inserted);
+    m_text.replace(position, removed, m_input.text(position, position + added));
     m_textChanged = m_text.size() != textEnd;
 }
 

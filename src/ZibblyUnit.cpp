@@ -201,7 +201,7 @@ bool TForm1::continueRun(ConversionRun::Clock::time_point deadline)
     } catch (...) {
         // The lines converted so far stay, and only they.
         ResultMemo->setFontColor(RunningTextColor);
-        ResultMemo->showText(QString::fromStdString(m_run->output()));
+        showRunOutput();
         m_run.reset();
         throw;
     }
@@ -210,6 +210,17 @@ bool TForm1::continueRun(ConversionRun::Clock::time_point deadline)
 }
 
 void TForm1::finishRun()
+{
+    showRunOutput();
+    m_lastRun = std::move(m_run);
+    FlatGauge1->setPosition(0);
+    ResultMemo->setFontColor(DoneTextColor);
+    // The output line that is the conversion of the input line holding the
+    // caret.
+    SetMemoLine(ResultMemo, SourceMemo->caretLine());
+}
+
+void TForm1::showRunOutput()
 {
     // The output is collected and handed to the pane once, in place of the
     // old: far faster than a line at a time, and the pane then redoes only
@@ -221,12 +232,6 @@ void TForm1::finishRun()
     else
         ResultMemo->showText(QString::fromStdString(m_run->output()));
     m_run->setShownAt(ResultMemo->document()->revision());
-    m_lastRun = std::move(m_run);
-    FlatGauge1->setPosition(0);
-    ResultMemo->setFontColor(DoneTextColor);
-    // The output line that is the conversion of the input line holding the
-    // caret.
-    SetMemoLine(ResultMemo, SourceMemo->caretLine());
 }
 
 void TForm1::finishPausedRun()

@@ -121,6 +121,7 @@ private:
     void beginRun(bool afterKey);
     bool continueRun(ConversionRun::Clock::time_point deadline);
     void finishRun();
+    void showRunOutput();
     void finishPausedRun();
     void scheduleStretch();
     void runScheduledStretch();

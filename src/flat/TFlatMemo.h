@@ -72,9 +72,8 @@ public:
     // start.
     void showTextFrom(int line, const QString& text);
 
-    // The characters from `start` to `end` as the document keeps them:
-    // line breaks are paragraph separators.
-    QString rawText(int start, int end) const;
+    // The characters from `start` to `end`, as text() gives them.
+    QString text(int start, int end) const;
 
     // The pane's whole text, every character as it was put in; line breaks
     // are '\n'. (toPlainText() turns no-break spaces into spaces and U+2028
@@ -141,8 +140,8 @@ private:
     // other lines as Qt draws them. False, having drawn nothing, when that
     // line is not in view or cannot be cut.
     bool paintCaretLineInPart(const QRect& paintArea);
-    // The work of showText(): `present` is the text from `start` to the end
-    // as the document keeps it, its line breaks paragraph separators.
+    // The work of showText(): `present` is the text from `start` to the end,
+    // its line breaks paragraph separators or line feeds.
     void replaceLines(const QString& present, const QString& replacement, int start = 0);
     // The part of a painted area that Qt's own paint draws in: the
     // document's right margin stays clear, all but a caret's width.
