@@ -469,8 +469,8 @@ TEST_F(ZibblyFilter, LinesAppearBeforeTheInputEnds)
 }
 
 // A guard against the return of quadratic work on lines that end in CR
-// alone (10 MB once took 20 s; it takes a fraction of a second): the limit
-// is a hang guard, not a speed target.
+// alone (10 MB once took 20 s; it takes a fraction of a second in the
+// release build): the limit is a hang guard, not a speed target.
 TEST_F(ZibblyFilter, CrOnlyTextIsConvertedInLinearTime)
 {
     std::string text;
@@ -480,7 +480,7 @@ TEST_F(ZibblyFilter, CrOnlyTextIsConvertedInLinearTime)
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const rlimit cpu {5, 5};
+        const rlimit cpu {ZIBBLY_HANG_GUARD_SECONDS, ZIBBLY_HANG_GUARD_SECONDS};
         setrlimit(RLIMIT_CPU, &cpu);
         const int devNull = ::open("/dev/null", O_WRONLY);
         ::dup2(devNull, 1);
