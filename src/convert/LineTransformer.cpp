@@ -829,10 +829,11 @@ template <TextBytes Text>
     return solo;
 }
 
-// Whether a word that starts with `first` may be one reverseBlockWords()
-// takes: in text with characters of four bytes, not when it starts with
-// the lead of one of three or four. Sparing those an attempt bound to fail
-// keeps most emoji out of it.
+// Whether a block that starts with `first` is worth reverseBlockWords():
+// in text with characters of four bytes, not when it starts with the lead
+// of one of three or four. Such a block mostly starts with an emoji longer
+// than a block, or with one the block cannot take at its first sight, and
+// trying those too measured 4 to 9 % slower on text with emoji.
 template <TextBytes Text>
 bool mayStartBlockWord(unsigned char first)
 {
@@ -840,18 +841,50 @@ bool mayStartBlockWord(unsigned char first)
     return Text != TextBytes::Any || first < FirstLeadOfThree;
 }
 
+// In text with emoji, the block's words that the search for characters
+// refuses, as they came out when they were seen lately: each word found
+// has its bytes' shuffle indexes, in `indexes`, replaced by the order
+// remembered for it. Returns the bytes done: up to the first word refused
+// and not found, or `all` (up to the last space). An emoji between short
+// words so stays in the block, where leaving it for the word loop cost
+// more in branches the processor mispredicts than the word itself.
+[[gnu::target("ssse3")]] inline std::size_t rememberedWordsOfBlock(const char* block, unsigned spaces,
+                                                                  unsigned refused, unsigned all,
+                                                                  ByteBlock& indexes, const RecentWords& recent)
+{
+    for (unsigned pending = refused & ((1u << all) - 1); pending != 0;) {
+        const auto refusedByte = static_cast<unsigned>(std::countr_zero(pending));
+        const auto start = static_cast<std::uint8_t>(std::bit_width(spaces & ((1u << refusedByte) - 1)));
+        const auto end = static_cast<std::uint8_t>(refusedByte + std::countr_zero(spaces >> refusedByte));
+        const auto size = static_cast<std::uint8_t>(end - start);
+        const auto* order = recent.shortWords.find(block + start, size);
+        if (order == nullptr)
+            return start;
+        const ByteBlock fromStart = ByteIndexes - start;
+        const ByteBlock placed = lookUp(std::bit_cast<ByteBlock>(*order), fromStart) + start;
+        const auto inWord = reinterpret_cast<ByteBlock>(fromStart < size);
+        indexes = where(inWord, placed, indexes);
+        pending &= ~0u << end;
+    }
+    return all;
+}
+
 // Reverses, all at once, the block's words that lie wholly in it before
 // any CR and any byte outside ASCII but those of characters of two bytes
 // (or three, but in text with emoji) that each stand alone, and copies the
 // spaces around them. Each byte takes the one as far from its word's end as
 // it stands from its start; then each character of two or three bytes,
-// whose bytes that turned round too, takes them back in order.
+// whose bytes that turned round too, takes them back in order. In text
+// with emoji, words seen lately go too, as remembered.
 // Returns the bytes done, up to and with the last such word's ending
-// space; 0 when no word qualifies. The block must follow a space or start
-// the text. All sixteen bytes of the target are written: those past the
-// bytes done are written again later, or land in the target's slack.
+// space; 0 when no word qualifies. The block, at `source`, must follow a
+// space or start the text. All sixteen bytes of the target are written:
+// those past the bytes done are written again later, or land in the
+// target's slack.
 template <TextBytes Text>
-[[gnu::target("ssse3")]] inline std::size_t reverseBlockWords(ByteBlock bytes, const BlockMarks& marks, char* target)
+[[gnu::target("ssse3")]] inline std::size_t reverseBlockWords(const char* source, ByteBlock bytes,
+                                                             const BlockMarks& marks, char* target,
+                                                             [[maybe_unused]] const RecentWords& recent)
 {
     SoloCharacters solo {};
     unsigned refused = marks.returns;
@@ -869,15 +902,23 @@ template <TextBytes Text>
     const ByteBlock start = runningMax<1>((ByteIndexes + 1) & isSpace);
     const ByteBlock end = ~runningMax<-1>(~ByteIndexes & isSpace);
     const ByteBlock reversed = start + end - 1 - ByteIndexes;
-    storeBlock(target, lookUp(bytes, reversed + lookUp(solo.backInOrder, reversed)));
+    ByteBlock indexes = reversed + lookUp(solo.backInOrder, reversed);
     // Mostly every word up to the last space qualifies. The bytes done are
     // then known from the spaces alone, and the next block's load need not
     // wait for the search for characters that do not qualify: a branch the
     // processor predicts, not a value it computes.
     const auto all = static_cast<unsigned>(std::bit_width(marks.spaces));
-    if (__builtin_expect((refused & ((1u << all) - 1)) == 0, 1))
+    if (__builtin_expect((refused & ((1u << all) - 1)) == 0, 1)) {
+        storeBlock(target, lookUp(bytes, indexes));
         return all;
-    return static_cast<std::size_t>(std::bit_width(marks.spaces & bitsBelowLowest(refused)));
+    }
+    std::size_t done = 0;
+    if constexpr (Text == TextBytes::Any)
+        done = rememberedWordsOfBlock(source, marks.spaces, refused, all, indexes, recent);
+    else
+        done = static_cast<std::size_t>(std::bit_width(marks.spaces & bitsBelowLowest(refused)));
+    storeBlock(target, lookUp(bytes, indexes));
+    return done;
 }
 
 // Reverses a word cluster by cluster, as reverseClusters(), and remembers
@@ -999,7 +1040,9 @@ template <bool Blocks, TextBytes Text>
         [[maybe_unused]] Lookup lookup;
         if constexpr (Blocks) {
             if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
-                if (const std::size_t done = reverseBlockWords<Text>(bytes, marks, target + position); done > 0) {
+                if (const std::size_t done =
+                        reverseBlockWords<Text>(source + position, bytes, marks, target + position, recent);
+                    done > 0) {
                     position += done;
                     continue;
                 }
