@@ -847,7 +847,9 @@ bool mayStartBlockWord(unsigned char first)
 // remembered for it. Returns the bytes done: up to the first word refused
 // and not found, or `all` (up to the last space). An emoji between short
 // words so stays in the block, where leaving it for the word loop cost
-// more in branches the processor mispredicts than the word itself.
+// more in branches the processor mispredicts than the word itself. A block
+// is read from each word's start: a refused word lies within the text,
+// which a block of spaces follows.
 [[gnu::target("ssse3")]] inline std::size_t rememberedWordsOfBlock(const char* block, unsigned spaces,
                                                                   unsigned refused, unsigned all,
                                                                   ByteBlock& indexes, const RecentWords& recent)
