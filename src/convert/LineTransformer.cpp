@@ -832,8 +832,9 @@ template <TextBytes Text>
 // Whether a block that starts with `first` is worth reverseBlockWords():
 // in text with characters of four bytes, not when it starts with the lead
 // of one of three or four. Such a block mostly starts with an emoji longer
-// than a block, or with one the block cannot take at its first sight, and
-// trying those too measured 4 to 9 % slower on text with emoji.
+// than a block, or with one the block cannot take at its first sight:
+// trying those too measured 2 to 9 % slower on text with emoji, in five
+// runs of six.
 template <TextBytes Text>
 bool mayStartBlockWord(unsigned char first)
 {
