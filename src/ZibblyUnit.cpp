@@ -364,6 +364,8 @@ void TForm1::SourceMemoChange()
         FlatSpeedButton1Click();
         return;
     }
+    // Asked for every key, a run under way or not: each key's delay tells
+    // the lag what an unhindered key's is.
     const bool waited = m_inputLag.waited(*key);
     if (m_run)
         return;
