@@ -1,6 +1,7 @@
 #include "StretchWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <sched.h>
 #include <system_error>
@@ -13,6 +14,38 @@ namespace {
 constexpr std::size_t PartsPerThreadLeft = 2;
 // Large enough that taking a part costs next to nothing beside converting it.
 constexpr std::size_t MinPartSize = 1 << 13;
+// How long a thread that would wait watches for news before it sleeps.
+// Waking a sleeping thread took 25 to 40 us here, a tenth of the time a
+// block of ASCII takes to reverse on two processors, and the threads wait
+// for each other twice a block.
+constexpr std::chrono::microseconds WatchTime {100};
+
+// A hint to the processor that this thread is spinning.
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Waits, `lock` held, until `ready()`; first, for up to WatchTime, spins
+// while `news` stays as it was, where it would sleep at once.
+template <typename Ready>
+void waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+               const std::atomic<std::uint64_t>& news, Ready ready)
+{
+    if (!ready()) {
+        const std::uint64_t seen = news.load(std::memory_order_relaxed);
+        lock.unlock();
+        const auto deadline = std::chrono::steady_clock::now() + WatchTime;
+        while (news.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < deadline)
+            relax();
+        lock.lock();
+    }
+    condition.wait(lock, ready);
+}
 
 } // namespace
 
@@ -35,6 +68,7 @@ StretchWorkers::~StretchWorkers()
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
+        m_news.fetch_add(1, std::memory_order_relaxed);
     }
     m_partsReady.notify_all();
     for (std::thread& helper : m_helpers)
@@ -46,13 +80,14 @@ bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, Ou
 {
     std::unique_lock lock(m_mutex);
     cutIntoParts(wholeLines);
+    m_news.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
     m_partsReady.notify_all();
     if (meanwhile)
         meanwhile();
     lock.lock();
     takeParts(own, lock);
-    m_allDone.wait(lock, [this] { return m_partsDone == m_partCount; });
+    waitUntil(m_allDone, lock, m_news, [this] { return m_partsDone == m_partCount; });
     if (m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
     lock.unlock(); // every part is done: the helpers wait for the next stretch
@@ -81,12 +116,14 @@ void StretchWorkers::helpUntilStopped(LineConverter& converter)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_partsReady.wait(lock, [this] { return m_stopping || m_nextPart < m_partCount; });
+        waitUntil(m_partsReady, lock, m_news, [this] { return m_stopping || m_nextPart < m_partCount; });
         if (m_stopping)
             return;
         takeParts(converter, lock);
-        if (m_partsDone == m_partCount)
+        if (m_partsDone == m_partCount) {
+            m_news.fetch_add(1, std::memory_order_relaxed);
             m_allDone.notify_one();
+        }
     }
 }
 

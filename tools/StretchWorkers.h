@@ -3,8 +3,10 @@
 #include "LineConverter.h"
 #include "OutputBuffer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -67,6 +69,8 @@ private:
     std::mutex m_mutex; // guards the counts above, the error and stopping
     std::condition_variable m_partsReady;
     std::condition_variable m_allDone;
+    // Bumped, under the mutex, with every change a thread may wait for.
+    std::atomic<std::uint64_t> m_news {0};
     std::vector<std::unique_ptr<LineConverter>> m_helperConverters;
     std::vector<std::thread> m_helpers;
     int m_errorNumber = 0;
