@@ -15,7 +15,8 @@ constexpr std::size_t PartsPerThreadLeft = 2;
 // Large enough that taking a part costs next to nothing beside converting it.
 constexpr std::size_t MinPartSize = 1 << 13;
 // How long a thread that would wait watches for news before it sleeps.
-// Waking a sleeping thread took 25 to 40 us here, a tenth of the time a
+// Two threads that slept between handing work to each other took 27 to 42
+// us a round trip here (7 to 12 spinning): about a tenth of the time a
 // block of ASCII takes to reverse on two processors, and the threads wait
 // for each other twice a block.
 constexpr std::chrono::microseconds WatchTime {100};
