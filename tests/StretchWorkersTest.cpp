@@ -62,7 +62,8 @@ struct SharingCase
 class StretchSharing : public testing::TestWithParam<SharingCase> {};
 
 // A stretch shared among threads comes out as one thread writes it, after
-// what the caller's buffer already held, however often the workers are used.
+// what the caller's buffer held before it and before what it holds after,
+// however often the workers are used.
 TEST_P(StretchSharing, WritesWhatOneThreadWould)
 {
     const SharingCase& c = GetParam();
@@ -73,8 +74,10 @@ TEST_P(StretchSharing, WritesWhatOneThreadWould)
         LineConverter lines(c.settings);
         output.append("held\n");
         lines.feed(first, output);
+        output.append("between\n");
         lines.feed(second, output);
         lines.finish(output);
+        output.append("after\n");
         ASSERT_TRUE(output.flush());
     });
     const std::string shared = writtenBy([&](int fd) {
@@ -83,7 +86,10 @@ TEST_P(StretchSharing, WritesWhatOneThreadWould)
         StretchWorkers workers(c.settings, fd, c.helpers);
         output.append("held\n");
         ASSERT_TRUE(workers.convert(first, own, output));
+        output.append("between\n");
         ASSERT_TRUE(workers.convert(second, own, output));
+        output.append("after\n");
+        ASSERT_TRUE(workers.writePending());
         ASSERT_TRUE(output.flush());
     });
     ASSERT_EQ(shared.size(), alone.size());

@@ -493,13 +493,21 @@ TEST_F(ZibblyFilter, CrOnlyTextIsConvertedInLinearTime)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
+// A line on one thread, and blocks shared among processors, whose parts are
+// written while the next block is converted.
 TEST_F(ZibblyFilter, WriteErrorIsReportedNeverSilent)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
-    const Outcome outcome = run({"-l"}, "go\n", "/dev/full");
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "zibbly: write error: No space left on device\n");
+    std::string manyLines;
+    while (manyLines.size() < (1 << 20))
+        manyLines += "going gently\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {{{"-l"}, "go\n"}, {{"-b"}, manyLines}};
+    for (const auto& [args, input] : cases) {
+        const Outcome outcome = run(args, input, "/dev/full");
+        EXPECT_EQ(outcome.exitCode, 1) << args.front();
+        EXPECT_EQ(outcome.err, "zibbly: write error: No space left on device\n") << args.front();
+    }
 }
 
 } // namespace

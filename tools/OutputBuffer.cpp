@@ -34,11 +34,6 @@ void OutputBuffer::append(std::string_view bytes)
     commit(bytes.size());
 }
 
-bool OutputBuffer::flushIfFull()
-{
-    return m_size < m_flushThreshold || flush();
-}
-
 bool OutputBuffer::flush()
 {
     std::size_t written = 0;

@@ -18,8 +18,9 @@ public:
     void commit(std::size_t size) { m_size += size; }
     void append(std::string_view bytes);
 
-    // Both return false after a failed write; errorNumber() tells why.
-    bool flushIfFull();
+    // Whether it holds as much as the flush threshold, or more.
+    bool full() const { return m_size >= m_flushThreshold; }
+    // False after a failed write; errorNumber() tells why.
     bool flush();
 
     int errorNumber() const { return m_errorNumber; }

@@ -86,13 +86,36 @@ bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, Ou
     m_partsReady.notify_all();
     if (meanwhile)
         meanwhile();
+    bool written = writePending();
+    if (written && !output.flush()) {
+        m_errorNumber = output.errorNumber();
+        written = false;
+    }
     lock.lock();
     takeParts(own, lock);
     waitUntil(m_allDone, lock, m_news, [this] { return m_partsDone == m_partCount; });
     if (m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
-    lock.unlock(); // every part is done: the helpers wait for the next stretch
-    return writeInOrder(output);
+    // Every part is done: the helpers wait for the next stretch, and the
+    // parts written above take the next one.
+    std::swap(m_parts, m_pendingParts);
+    m_pendingCount = m_partCount;
+    m_partCount = 0;
+    m_nextPart = 0;
+    m_partsDone = 0;
+    return written;
+}
+
+bool StretchWorkers::writePending()
+{
+    for (std::size_t i = 0; i < m_pendingCount; ++i) {
+        if (!m_pendingParts[i].output.flush()) {
+            m_errorNumber = m_pendingParts[i].output.errorNumber();
+            return false;
+        }
+    }
+    m_pendingCount = 0;
+    return true;
 }
 
 // Each part ends with a line's LF: a line longer than a part makes its
@@ -144,21 +167,6 @@ void StretchWorkers::takeParts(LineConverter& converter, std::unique_lock<std::m
             m_error = error;
         ++m_partsDone;
     }
-}
-
-bool StretchWorkers::writeInOrder(OutputBuffer& output)
-{
-    if (!output.flush()) {
-        m_errorNumber = output.errorNumber();
-        return false;
-    }
-    for (std::size_t i = 0; i < m_partCount; ++i) {
-        if (!m_parts[i].output.flush()) {
-            m_errorNumber = m_parts[i].output.errorNumber();
-            return false;
-        }
-    }
-    return true;
 }
 
 std::size_t StretchWorkers::availableProcessors()

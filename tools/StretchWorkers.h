@@ -20,7 +20,8 @@
 // line breaks into small parts. The caller's thread and the helper threads
 // each take the next part not yet taken and convert it into the part's own
 // buffer, so that a processor that is slow or busy elsewhere simply takes
-// fewer; the parts are then written out in their order.
+// fewer; the parts are then written out in their order, while the next
+// stretch is converted.
 class StretchWorkers
 {
 public:
@@ -31,12 +32,18 @@ public:
     StretchWorkers& operator=(const StretchWorkers&) = delete;
 
     // Converts `wholeLines`, which starts at a line's start and ends with
-    // LF, with `own` among the converters, and writes it out after what
-    // `output` holds. The caller's thread first does `meanwhile`, if given,
-    // while the helpers start. False when a write failed; errorNumber()
-    // says why.
+    // LF, with `own` among the converters, to be written after what
+    // `output` holds. While the helpers start, the caller's thread does
+    // `meanwhile`, if given, then writes out the stretch before (see
+    // writePending()) and what `output` holds. The stretch itself is
+    // written likewise at the next call, or by writePending(). False when a
+    // write failed; errorNumber() says why.
     bool convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output,
                  const std::function<void()>& meanwhile = {});
+    // Writes out the stretch the last convert() left: whatever is written
+    // to the same file after it must wait for this. False when a write
+    // failed.
+    bool writePending();
 
     int errorNumber() const { return m_errorNumber; }
 
@@ -57,11 +64,14 @@ private:
     void helpUntilStopped(LineConverter& converter);
     // Converts parts until none is left; `lock` is held between parts.
     void takeParts(LineConverter& converter, std::unique_lock<std::mutex>& lock);
-    bool writeInOrder(OutputBuffer& output);
 
     const int m_fd;
     std::vector<Part> m_parts; // the first m_partCount are the stretch's
     std::size_t m_partCount = 0;
+    // The stretch converted before, until it is written: its first
+    // m_pendingCount parts.
+    std::vector<Part> m_pendingParts;
+    std::size_t m_pendingCount = 0;
     std::size_t m_nextPart = 0;
     std::size_t m_partsDone = 0;
     std::exception_ptr m_error;

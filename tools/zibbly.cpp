@@ -206,7 +206,7 @@ public:
         return written;
     }
 
-    bool finish() { return outputOk(m_output.flush()); }
+    bool finish() { return flushOutput(true); }
 
 private:
     // Text converted byte by byte goes as fast as memory allows: shared
@@ -255,8 +255,7 @@ private:
             if (read.size > 0 && !convertBlock(std::string_view(m_block.get(), read.size), lines, readAhead))
                 return false;
             // What is converted is shown at once when no more input is ready.
-            const bool flushed = !next && read.more && inputIdle(fd) ? m_output.flush() : m_output.flushIfFull();
-            if (!outputOk(flushed))
+            if (!flushOutput(!next && read.more && inputIdle(fd)))
                 return false;
             if (next) {
                 std::swap(m_block, m_nextBlock);
@@ -268,7 +267,7 @@ private:
             }
         }
         lines.finish(m_output);
-        return outputOk(m_output.flushIfFull());
+        return flushOutput(false);
     }
 
     // Reads into `block` as much as the input has ready, up to a block's size.
@@ -320,6 +319,18 @@ private:
     }
 
     bool outputOk(bool ok) const { return ok || writeError(m_output.errorNumber()); }
+
+    // Writes out what the output holds, with `all` or when it is full,
+    // after the stretch the workers converted last; false when a write
+    // failed.
+    bool flushOutput(bool all)
+    {
+        if (!all && !m_output.full())
+            return true;
+        if (m_workers && !m_workers->writePending())
+            return writeError(m_workers->errorNumber());
+        return outputOk(m_output.flush());
+    }
 
     // Always false.
     static bool writeError(int errorNumber)
