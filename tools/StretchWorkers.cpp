@@ -96,13 +96,10 @@ bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, Ou
     waitUntil(m_allDone, lock, m_news, [this] { return m_partsDone == m_partCount; });
     if (m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
-    // Every part is done: the helpers wait for the next stretch, and the
-    // parts written above take the next one.
+    // Every part is done: the helpers wait for the next stretch, which the
+    // parts written above will take.
     std::swap(m_parts, m_pendingParts);
     m_pendingCount = m_partCount;
-    m_partCount = 0;
-    m_nextPart = 0;
-    m_partsDone = 0;
     return written;
 }
 

@@ -68,10 +68,6 @@ private:
     const int m_fd;
     std::vector<Part> m_parts; // the first m_partCount are the stretch's
     std::size_t m_partCount = 0;
-    // The stretch converted before, until it is written: its first
-    // m_pendingCount parts.
-    std::vector<Part> m_pendingParts;
-    std::size_t m_pendingCount = 0;
     std::size_t m_nextPart = 0;
     std::size_t m_partsDone = 0;
     std::exception_ptr m_error;
@@ -81,6 +77,10 @@ private:
     std::condition_variable m_allDone;
     // Bumped, under the mutex, with every change a thread may wait for.
     std::atomic<std::uint64_t> m_news {0};
+    // The stretch converted before, until it is written: its first
+    // m_pendingCount parts. The caller's thread's alone.
+    std::vector<Part> m_pendingParts;
+    std::size_t m_pendingCount = 0;
     std::vector<std::unique_ptr<LineConverter>> m_helperConverters;
     std::vector<std::thread> m_helpers;
     int m_errorNumber = 0;
