@@ -222,21 +222,26 @@ void TFlatMemo::showTextFrom(int line, const QString& replacement)
     const QTextBlock first = document()->findBlockByNumber(line);
     const int end = document()->characterCount() - 1;
     const int start = first.isValid() ? first.position() : end;
-    replaceLines(text(start, end), replacement, start);
+    replaceLines(rawText(start, end), replacement, start);
 }
 
 QString TFlatMemo::text(int start, int end) const
+{
+    return withLineFeeds(rawText(start, end));
+}
+
+QString TFlatMemo::rawText(int start, int end) const
 {
     // A cursor's selection looks up every piece of the text it spans anew,
     // which costs many times more a character than reading the whole text:
     // a long part is cut from the whole.
     constexpr int LongPart = 64 * 1024;
     if (end - start > LongPart)
-        return withLineFeeds(document()->toRawText().sliced(start, end - start));
+        return document()->toRawText().sliced(start, end - start);
     QTextCursor part(document()->findBlock(start));
     part.setPosition(start);
     part.setPosition(end, QTextCursor::KeepAnchor);
-    return withLineFeeds(part.selectedText());
+    return part.selectedText();
 }
 
 void TFlatMemo::replaceLines(const QString& present, const QString& replacement, int start)

@@ -140,6 +140,10 @@ private:
     // other lines as Qt draws them. False, having drawn nothing, when that
     // line is not in view or cannot be cut.
     bool paintCaretLineInPart(const QRect& paintArea);
+    // The characters from `start` to `end` as the document keeps them: line
+    // breaks are paragraph separators. (The panes' own edits compare with
+    // it as it is, sparing a pass that rewrites them.)
+    QString rawText(int start, int end) const;
     // The work of showText(): `present` is the text from `start` to the end,
     // its line breaks paragraph separators or line feeds.
     void replaceLines(const QString& present, const QString& replacement, int start = 0);
