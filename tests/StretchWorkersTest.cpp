@@ -82,12 +82,11 @@ TEST_P(StretchSharing, WritesWhatOneThreadWould)
     });
     const std::string shared = writtenBy([&](int fd) {
         OutputBuffer output(fd, 0);
-        LineConverter own(c.settings);
         StretchWorkers workers(c.settings, fd, c.helpers);
         output.append("held\n");
-        ASSERT_TRUE(workers.convert(first, own, output));
+        ASSERT_TRUE(workers.convert(first, output));
         output.append("between\n");
-        ASSERT_TRUE(workers.convert(second, own, output));
+        ASSERT_TRUE(workers.convert(second, output));
         output.append("after\n");
         ASSERT_TRUE(workers.writePending());
         ASSERT_TRUE(output.flush());

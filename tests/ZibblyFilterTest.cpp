@@ -277,6 +277,122 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
     }
 }
 
+// With more than one processor a large regular file is converted straight
+// from memory, mapped in chunks cut into windows; the output must be what
+// one processor gives, reading, wherever a chunk or a window ends: inside
+// a line longer than a window, which a chunk's end cuts too, and between
+// the CR and LF of a pair. Standard input may be such a file, read from
+// where its offset stands, and left at its end, as by reading it.
+TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor here";
+    constexpr std::size_t Window = 1 << 20;
+    constexpr std::size_t Chunk = 8 * Window;
+    std::string input;
+    for (int line = 0; input.size() < 2 * Chunk + Window / 2; ++line) {
+        if (input.size() > Chunk - Window && input.size() < Chunk - Window + 200)
+            input.append(Window + Window / 2, 'w'); // over the first chunk's end
+        input += "Going g\xC3\xA9o \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD  ";
+        input.append(static_cast<std::size_t>(line % 89), 'i');
+        input += line % 50 == 7 ? "\r\n" : line % 70 == 9 ? "\r" : "\n";
+    }
+    for (std::size_t at = 3 * Window; at < input.size(); at += 4 * Window)
+        input.insert(at - 1, "\r\n"); // the pair across a window's end
+    constexpr std::size_t Offset = 12'345; // no page's start
+    writeFile(dir / "in.txt", input);
+    writeFile(dir / "tail.txt", std::string_view(input).substr(Offset));
+    int firstProcessor = 0;
+    while (!CPU_ISSET(firstProcessor, &all))
+        ++firstProcessor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(firstProcessor, &one);
+    for (const std::vector<std::string>& options : {std::vector<std::string> {"-b"},
+                                                    std::vector<std::string> {"-z", "-l", "-b", "--seed", "3"}}) {
+        const auto withFile = [&options](const char* name) {
+            std::vector<std::string> args = options;
+            args.emplace_back(name);
+            return args;
+        };
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        const Outcome wholeOnOne = run(withFile("in.txt"));
+        const Outcome tailOnOne = run(withFile("tail.txt"));
+        ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+        const Outcome whole = run(withFile("in.txt"));
+        EXPECT_EQ(whole.exitCode, 0) << whole.err;
+        ASSERT_EQ(whole.out.size(), wholeOnOne.out.size());
+        EXPECT_TRUE(whole.out == wholeOnOne.out) << testing::PrintToString(options);
+
+        const int file = ::open((dir / "in.txt").c_str(), O_RDONLY);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::lseek(file, Offset, SEEK_SET), static_cast<off_t>(Offset));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, file, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir / "tail.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const pid_t pid = spawnZibbly(options, actions);
+        ASSERT_NE(pid, 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(::lseek(file, 0, SEEK_CUR), static_cast<off_t>(input.size())) << "the offset stays where it was";
+        ::close(file);
+        const std::string tail = readFile(dir / "tail.out");
+        ASSERT_EQ(tail.size(), tailOnOne.out.size());
+        EXPECT_TRUE(tail == tailOnOne.out) << "from an offset: " << testing::PrintToString(options);
+    }
+}
+
+// A file cut short while it is converted from memory would kill the
+// process without a word; it is reported, and the exit status says so.
+TEST_F(ZibblyFilter, FileThatShrinksWhileReadIsReported)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor here: the file is read, and reads just end early";
+    std::string input;
+    while (input.size() < (40 << 20))
+        input += "going gently into the good night\n";
+    const fs::path path = dir / "shrinking.txt";
+    writeFile(path, input);
+    int output[2];
+    int errors[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::pipe(errors), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, errors[0]);
+    const pid_t pid = spawnZibbly({"-b", path.string()}, actions);
+    ASSERT_NE(pid, 0);
+    ::close(output[1]);
+    ::close(errors[1]);
+    // Once output comes, zibbly is converting, and soon waits for the pipe
+    // to be read: the file is then cut while most of it is still ahead.
+    pollfd ready {output[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30'000), 1);
+    ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+    char buffer[1 << 16];
+    while (::read(output[0], buffer, sizeof buffer) > 0) {
+    }
+    std::string message;
+    for (ssize_t count; (count = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(count));
+    ::close(output[0]);
+    ::close(errors[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(message, "zibbly: " + path.string() + ": file shrank while being read\n");
+}
+
 struct UsageCase
 {
     const char* name;

@@ -52,13 +52,23 @@ void waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>&
 
 StretchWorkers::StretchWorkers(const LineConverter::Settings& settings, int fd, std::size_t helpers)
     : m_fd(fd)
+    , m_settings(settings)
+    , m_helpersWanted(helpers)
+    , m_ownConverter(std::make_unique<LineConverter>(settings))
 {
-    for (std::size_t i = 0; i < helpers; ++i) {
-        auto converter = std::make_unique<LineConverter>(settings);
+}
+
+// Starting a thread took about 150 us here: the first threads already
+// convert while the last start.
+void StretchWorkers::startHelpers()
+{
+    while (m_helpers.size() < m_helpersWanted) {
+        auto converter = std::make_unique<LineConverter>(m_settings);
         try {
             m_helpers.emplace_back(&StretchWorkers::helpUntilStopped, this, std::ref(*converter));
         } catch (const std::system_error&) {
-            break; // the threads there are still share the work
+            m_helpersWanted = m_helpers.size(); // the threads there are still share the work
+            break;
         }
         m_helperConverters.push_back(std::move(converter));
     }
@@ -76,59 +86,77 @@ StretchWorkers::~StretchWorkers()
         helper.join();
 }
 
-bool StretchWorkers::convert(std::string_view wholeLines, LineConverter& own, OutputBuffer& output,
+bool StretchWorkers::convert(std::string_view wholeLines, OutputBuffer& output,
                              const std::function<void()>& meanwhile)
 {
     std::unique_lock lock(m_mutex);
-    cutIntoParts(wholeLines);
+    m_newer ^= 1; // the stretch there was written by the call before
+    cutIntoParts(newer(), wholeLines);
     m_news.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
     m_partsReady.notify_all();
+    startHelpers();
+    lock.lock();
+    convertAll(older(), lock);
+    lock.unlock();
     if (meanwhile)
         meanwhile();
-    bool written = writePending();
-    if (written && !output.flush()) {
+    if (!write(older()))
+        return false;
+    if (!output.flush()) {
         m_errorNumber = output.errorNumber();
-        written = false;
+        return false;
     }
-    lock.lock();
-    takeParts(own, lock);
-    waitUntil(m_allDone, lock, m_news, [this] { return m_partsDone == m_partCount; });
-    if (m_error)
-        std::rethrow_exception(std::exchange(m_error, nullptr));
-    // Every part is done: the helpers wait for the next stretch, which the
-    // parts written above will take.
-    std::swap(m_parts, m_pendingParts);
-    m_pendingCount = m_partCount;
-    return written;
+    return true;
 }
 
 bool StretchWorkers::writePending()
 {
-    for (std::size_t i = 0; i < m_pendingCount; ++i) {
-        if (!m_pendingParts[i].output.flush()) {
-            m_errorNumber = m_pendingParts[i].output.errorNumber();
+    {
+        std::unique_lock lock(m_mutex);
+        convertAll(newer(), lock);
+    }
+    return write(newer());
+}
+
+// The caller's thread takes no part of a later stretch: it would come back
+// to its own work only after that part.
+void StretchWorkers::convertAll(Stretch& stretch, std::unique_lock<std::mutex>& lock)
+{
+    while (!stretch.converted()) {
+        if (!takePart(stretch, *m_ownConverter, lock))
+            waitUntil(m_partDone, lock, m_news, [&stretch] { return stretch.converted(); });
+    }
+    if (m_error)
+        std::rethrow_exception(std::exchange(m_error, nullptr));
+}
+
+bool StretchWorkers::write(Stretch& stretch)
+{
+    for (std::size_t i = 0; i < stretch.count; ++i) {
+        if (!stretch.parts[i].output.flush()) {
+            m_errorNumber = stretch.parts[i].output.errorNumber();
             return false;
         }
     }
-    m_pendingCount = 0;
+    const std::lock_guard lock(m_mutex);
+    stretch.count = stretch.next = stretch.done = 0;
     return true;
 }
 
 // Each part ends with a line's LF: a line longer than a part makes its
 // part longer.
-void StretchWorkers::cutIntoParts(std::string_view wholeLines)
+void StretchWorkers::cutIntoParts(Stretch& stretch, std::string_view wholeLines) const
 {
-    m_partCount = 0;
-    m_nextPart = 0;
-    m_partsDone = 0;
-    const std::size_t threads = m_helpers.size() + 1;
+    const std::size_t threads = m_helpersWanted + 1;
     while (!wholeLines.empty()) {
         const std::size_t size = std::max(wholeLines.size() / (PartsPerThreadLeft * threads), MinPartSize);
         const std::size_t end = wholeLines.find('\n', std::min(size, wholeLines.size()) - 1) + 1;
-        if (m_partCount == m_parts.size())
-            m_parts.push_back({{}, OutputBuffer(m_fd, 0)});
-        m_parts[m_partCount++].text = wholeLines.substr(0, end);
+        if (stretch.count == stretch.parts.size())
+            stretch.parts.push_back({{}, OutputBuffer(m_fd, 0)});
+        Part& part = stretch.parts[stretch.count++];
+        part.text = wholeLines.substr(0, end);
+        part.output.room(end + quorbit::LineTransformer::TargetSlack);
         wholeLines.remove_prefix(end);
     }
 }
@@ -137,33 +165,34 @@ void StretchWorkers::helpUntilStopped(LineConverter& converter)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        waitUntil(m_partsReady, lock, m_news, [this] { return m_stopping || m_nextPart < m_partCount; });
+        waitUntil(m_partsReady, lock, m_news,
+                  [this] { return m_stopping || older().hasUntaken() || newer().hasUntaken(); });
         if (m_stopping)
             return;
-        takeParts(converter, lock);
-        if (m_partsDone == m_partCount) {
-            m_news.fetch_add(1, std::memory_order_relaxed);
-            m_allDone.notify_one();
-        }
+        takePart(older().hasUntaken() ? older() : newer(), converter, lock);
     }
 }
 
-void StretchWorkers::takeParts(LineConverter& converter, std::unique_lock<std::mutex>& lock)
+bool StretchWorkers::takePart(Stretch& stretch, LineConverter& converter, std::unique_lock<std::mutex>& lock)
 {
-    while (m_nextPart < m_partCount) {
-        Part& part = m_parts[m_nextPart++];
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            converter.feed(part.text, part.output);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        lock.lock();
-        if (error && !m_error)
-            m_error = error;
-        ++m_partsDone;
+    if (!stretch.hasUntaken())
+        return false;
+    Part& part = stretch.parts[stretch.next++];
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+        converter.feed(part.text, part.output);
+    } catch (...) {
+        error = std::current_exception();
     }
+    lock.lock();
+    if (error && !m_error)
+        m_error = error;
+    if (++stretch.done == stretch.count) {
+        m_news.fetch_add(1, std::memory_order_relaxed);
+        m_partDone.notify_one();
+    }
+    return true;
 }
 
 std::size_t StretchWorkers::availableProcessors()

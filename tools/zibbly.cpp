@@ -2,6 +2,7 @@
 // Reads text files (or standard input), converts every line with the same
 // core as the window, and writes the lines to standard output.
 
+#include "FileMapping.h"
 #include "LineConverter.h"
 #include "OutputBuffer.h"
 #include "StretchWorkers.h"
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -43,6 +45,14 @@ constexpr std::size_t MaxThreads = 8;
 // A stretch of whole lines shorter than this is converted on one thread:
 // sharing it would cost more than it saves.
 constexpr std::size_t MinSharedStretch = 1 << 16;
+// With several threads a file is mapped a window at a time, never copied:
+// read() spent as long copying it as the threads took to convert it.
+constexpr std::size_t MappedWindowSize = 1 << 20;
+// Unmapping costs every other thread's processor a TLB flush, so the
+// windows come from larger chunks, whose pages are mapped all at once when
+// the chunk is: faulted in by the threads one by one, 20 MB took a fifth
+// longer.
+constexpr std::size_t MappedChunkSize = 8 * MappedWindowSize;
 constexpr const char* StandardInputName = "-";
 
 enum LongOnlyOption { SeedOption = 256, CrlfOption, VersionOption };
@@ -241,6 +251,8 @@ private:
     bool convertStream(int fd, const std::string& name, bool& readFailed)
     {
         LineConverter lines(m_settings.lines);
+        if (!convertMapped(fd, name, lines))
+            return false;
         Read read = readBlock(fd, name, m_block.get(), readFailed);
         for (;;) {
             // While other threads convert a block, this one reads the next,
@@ -266,8 +278,55 @@ private:
                 break;
             }
         }
+        // The next file is read into the blocks the threads may still read.
+        if (!writePending())
+            return false;
         lines.finish(m_output);
         return flushOutput(false);
+    }
+
+    // Converts a regular file from where it is read as far as it reaches
+    // now, straight from the page cache, when threads share the work; the
+    // read loop then takes what may have been added since. False when the
+    // output failed.
+    bool convertMapped(int fd, const std::string& name, LineConverter& lines)
+    {
+        struct stat status {};
+        if (m_threads == 1 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+            return true;
+        const off_t start = ::lseek(fd, 0, SEEK_CUR);
+        if (start < 0 || status.st_size - start < static_cast<off_t>(MinSharedStretch))
+            return true;
+        m_shrinkMessage = "zibbly: " + name + ": file shrank while being read\n";
+        FileMapping::onShrinkingFile(m_shrinkMessage, ExitFailure);
+        // The file is mapped a chunk at a time, each converted in windows
+        // of whole lines; the chunk before stays mapped while a window of
+        // it is still converted.
+        std::optional<FileMapping> chunk;
+        std::optional<FileMapping> chunkBefore;
+        off_t chunkStart = start;
+        off_t at = start;
+        while (at < status.st_size) {
+            if (!chunk || at - chunkStart >= static_cast<off_t>(chunk->text().size())) {
+                // The chunk before is still held only when no window of
+                // this one was handed over: a window of it may still be
+                // converted.
+                if (chunkBefore && !writePending())
+                    return false;
+                chunkBefore = std::move(chunk);
+                chunk.emplace(fd, at, std::min<off_t>(MappedChunkSize, status.st_size - at));
+                chunkStart = at;
+                if (!chunk->mapped())
+                    break;
+            }
+            const std::string_view window = chunk->text().substr(at - chunkStart, MappedWindowSize);
+            const auto release = [&] { chunkBefore.reset(); };
+            if (!convertBlock(window, lines, release) || !flushOutput(false))
+                return false;
+            at += static_cast<off_t>(window.size());
+        }
+        ::lseek(fd, at, SEEK_SET);
+        return writePending();
     }
 
     // Reads into `block` as much as the input has ready, up to a block's size.
@@ -310,7 +369,7 @@ private:
             // Started at the first stretch, so that small input starts no thread.
             if (!m_workers)
                 m_workers.emplace(m_settings.lines, STDOUT_FILENO, m_threads - 1);
-            if (!m_workers->convert(block.substr(0, wholeLines), lines, m_output, meanwhile))
+            if (!m_workers->convert(block.substr(0, wholeLines), m_output, meanwhile))
                 return writeError(m_workers->errorNumber());
             block.remove_prefix(wholeLines);
         }
@@ -327,9 +386,14 @@ private:
     {
         if (!all && !m_output.full())
             return true;
-        if (m_workers && !m_workers->writePending())
-            return writeError(m_workers->errorNumber());
-        return outputOk(m_output.flush());
+        return writePending() && outputOk(m_output.flush());
+    }
+
+    // Writes out the stretch the workers were handed last, if any; false
+    // when a write failed.
+    bool writePending()
+    {
+        return !m_workers || m_workers->writePending() || writeError(m_workers->errorNumber());
     }
 
     // Always false.
@@ -359,6 +423,8 @@ private:
     bool m_outputIsRegularFile = false;
     dev_t m_outputDevice = 0;
     ino_t m_outputInode = 0;
+    // What a file that shrinks under its mapping leaves on standard error.
+    std::string m_shrinkMessage;
     // Last, so that the helpers stop before the block they read goes.
     std::optional<StretchWorkers> m_workers;
 };
@@ -373,7 +439,11 @@ int run(const Settings& settings)
     }
     if (!filter.finish())
         return ExitFailure;
-    return readFailed ? ExitFailure : ExitOk;
+    // Leaves at once, the helper threads asleep and the buffers to the
+    // system: waking and joining the threads and freeing what they used
+    // took about 1 ms, a twentieth of 20 MB's conversion. All output is
+    // written and checked by now.
+    std::exit(readFailed ? ExitFailure : ExitOk);
 }
 
 } // namespace
