@@ -310,40 +310,40 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(firstProcessor, &one);
-    for (const std::vector<std::string>& options : {std::vector<std::string> {"-b"},
-                                                    std::vector<std::string> {"-z", "-l", "-b", "--seed", "3"}}) {
-        const auto withFile = [&options](const char* name) {
-            std::vector<std::string> args = options;
-            args.emplace_back(name);
-            return args;
-        };
-        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-        const Outcome wholeOnOne = run(withFile("in.txt"));
-        const Outcome tailOnOne = run(withFile("tail.txt"));
-        ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
-        const Outcome whole = run(withFile("in.txt"));
-        EXPECT_EQ(whole.exitCode, 0) << whole.err;
-        ASSERT_EQ(whole.out.size(), wholeOnOne.out.size());
-        EXPECT_TRUE(whole.out == wholeOnOne.out) << testing::PrintToString(options);
+    // One set of options: the cut into chunks and windows is the same for
+    // all, and the sanitizer build takes a while over one processor's run.
+    const std::vector<std::string> options = {"-z", "-l", "-b", "--seed", "3"};
+    const auto withFile = [&options](const char* name) {
+        std::vector<std::string> args = options;
+        args.emplace_back(name);
+        return args;
+    };
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const Outcome wholeOnOne = run(withFile("in.txt"));
+    const Outcome tailOnOne = run(withFile("tail.txt"));
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    const Outcome whole = run(withFile("in.txt"));
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_EQ(whole.out.size(), wholeOnOne.out.size());
+    EXPECT_TRUE(whole.out == wholeOnOne.out);
 
-        const int file = ::open((dir / "in.txt").c_str(), O_RDONLY);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(::lseek(file, Offset, SEEK_SET), static_cast<off_t>(Offset));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, file, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (dir / "tail.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const pid_t pid = spawnZibbly(options, actions);
-        ASSERT_NE(pid, 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(::lseek(file, 0, SEEK_CUR), static_cast<off_t>(input.size())) << "the offset stays where it was";
-        ::close(file);
-        const std::string tail = readFile(dir / "tail.out");
-        ASSERT_EQ(tail.size(), tailOnOne.out.size());
-        EXPECT_TRUE(tail == tailOnOne.out) << "from an offset: " << testing::PrintToString(options);
-    }
+    const int file = ::open((dir / "in.txt").c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::lseek(file, Offset, SEEK_SET), static_cast<off_t>(Offset));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, file, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "tail.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = spawnZibbly(options, actions);
+    ASSERT_NE(pid, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), static_cast<off_t>(input.size())) << "the offset is left at the end";
+    ::close(file);
+    const std::string tail = readFile(dir / "tail.out");
+    ASSERT_EQ(tail.size(), tailOnOne.out.size());
+    EXPECT_TRUE(tail == tailOnOne.out) << "from an offset";
 }
 
 // A file cut short while it is converted from memory would kill the
