@@ -150,6 +150,40 @@ protected:
         return readFile(outPath);
     }
 
+    // The processors this test may run on; zibbly started while this
+    // process is pinned to `one` alone converts on one thread.
+    struct Processors
+    {
+        cpu_set_t all;
+        cpu_set_t one;
+        int count = 0;
+    };
+    static Processors processors()
+    {
+        Processors processors {};
+        if (::sched_getaffinity(0, sizeof processors.all, &processors.all) != 0)
+            return processors;
+        processors.count = CPU_COUNT(&processors.all);
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &processors.all))
+            ++first;
+        CPU_ZERO(&processors.one);
+        CPU_SET(first, &processors.one);
+        return processors;
+    }
+
+    // Runs zibbly with `args` kept to one processor.
+    Outcome runOnOneProcessor(const Processors& processors, std::vector<std::string> args)
+    {
+        if (::sched_setaffinity(0, sizeof processors.one, &processors.one) != 0) {
+            ADD_FAILURE() << "cannot keep to one processor";
+            return {};
+        }
+        Outcome outcome = run(std::move(args));
+        EXPECT_EQ(::sched_setaffinity(0, sizeof processors.all, &processors.all), 0);
+        return outcome;
+    }
+
     fs::path dir;
 };
 
@@ -238,9 +272,8 @@ TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
 // file as well as from a pipe that is now full, now empty.
 TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
 {
-    cpu_set_t all;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2)
+    const Processors processors = ZibblyFilter::processors();
+    if (processors.count < 2)
         GTEST_SKIP() << "one processor here";
     std::string input;
     for (int line = 0; input.size() < (6 << 20); ++line) {
@@ -254,19 +287,11 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
         input.insert(at - 1, "\r\n"); // pairs across block boundaries
     input += "last line";
     writeFile(dir / "in.txt", input);
-    int firstProcessor = 0;
-    while (!CPU_ISSET(firstProcessor, &all))
-        ++firstProcessor;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(firstProcessor, &one);
     const std::vector<std::vector<std::string>> optionSets = {{"-z", "-l", "-b", "--seed", "5"}, {"-l", "--crlf"}, {"-b"}};
     for (const std::vector<std::string>& options : optionSets) {
         std::vector<std::string> args = options;
         args.push_back("in.txt");
-        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-        const Outcome onOne = run(args);
-        ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+        const Outcome onOne = runOnOneProcessor(processors, args);
         const Outcome onAll = run(args);
         EXPECT_EQ(onAll.exitCode, 0) << onAll.err;
         ASSERT_EQ(onAll.out.size(), onOne.out.size());
@@ -285,9 +310,8 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
 // where its offset stands, and left at its end, as by reading it.
 TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
 {
-    cpu_set_t all;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2)
+    const Processors processors = ZibblyFilter::processors();
+    if (processors.count < 2)
         GTEST_SKIP() << "one processor here";
     constexpr std::size_t Window = 1 << 20;
     constexpr std::size_t Chunk = 8 * Window;
@@ -304,12 +328,6 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
     constexpr std::size_t Offset = 12'345; // no page's start
     writeFile(dir / "in.txt", input);
     writeFile(dir / "tail.txt", std::string_view(input).substr(Offset));
-    int firstProcessor = 0;
-    while (!CPU_ISSET(firstProcessor, &all))
-        ++firstProcessor;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(firstProcessor, &one);
     // One set of options: the cut into chunks and windows is the same for
     // all, and the sanitizer build takes a while over one processor's run.
     const std::vector<std::string> options = {"-z", "-l", "-b", "--seed", "3"};
@@ -318,10 +336,8 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
         args.emplace_back(name);
         return args;
     };
-    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
-    const Outcome wholeOnOne = run(withFile("in.txt"));
-    const Outcome tailOnOne = run(withFile("tail.txt"));
-    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    const Outcome wholeOnOne = runOnOneProcessor(processors, withFile("in.txt"));
+    const Outcome tailOnOne = runOnOneProcessor(processors, withFile("tail.txt"));
     const Outcome whole = run(withFile("in.txt"));
     EXPECT_EQ(whole.exitCode, 0) << whole.err;
     ASSERT_EQ(whole.out.size(), wholeOnOne.out.size());
@@ -350,9 +366,7 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
 // process without a word; it is reported, and the exit status says so.
 TEST_F(ZibblyFilter, FileThatShrinksWhileReadIsReported)
 {
-    cpu_set_t all;
-    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2)
+    if (processors().count < 2)
         GTEST_SKIP() << "one processor here: the file is read, and reads just end early";
     std::string input;
     while (input.size() < (40 << 20))
