@@ -45,13 +45,14 @@ constexpr std::size_t MaxThreads = 8;
 // A stretch of whole lines shorter than this is converted on one thread:
 // sharing it would cost more than it saves.
 constexpr std::size_t MinSharedStretch = 1 << 16;
-// With several threads a file is mapped a window at a time, never copied:
-// read() spent as long copying it as the threads took to convert it.
+// With several threads a regular file is mapped, never copied, and
+// converted a window at a time: read() spent as long copying it as the
+// threads took to convert it.
 constexpr std::size_t MappedWindowSize = 1 << 20;
 // Unmapping costs every other thread's processor a TLB flush, so the
 // windows come from larger chunks, whose pages are mapped all at once when
-// the chunk is: faulted in by the threads one by one, 20 MB took a fifth
-// longer.
+// the chunk is: faulted in by the threads one by one, 20 MB took a
+// seventh to a quarter longer.
 constexpr std::size_t MappedChunkSize = 8 * MappedWindowSize;
 constexpr const char* StandardInputName = "-";
 
