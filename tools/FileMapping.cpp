@@ -24,8 +24,10 @@ void reportShrinkingFile(int)
         for (;;)
             ::pause();
     }
-    if (!shrinkMessage.empty())
-        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, shrinkMessage.data(), shrinkMessage.size());
+    if (!shrinkMessage.empty()) {
+        // Should this fail, the exit status still tells.
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, shrinkMessage.data(), shrinkMessage.size());
+    }
     ::_exit(shrinkExitStatus);
 }
 

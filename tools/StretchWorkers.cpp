@@ -52,23 +52,14 @@ void waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>&
 
 StretchWorkers::StretchWorkers(const LineConverter::Settings& settings, int fd, std::size_t helpers)
     : m_fd(fd)
-    , m_settings(settings)
-    , m_helpersWanted(helpers)
     , m_ownConverter(std::make_unique<LineConverter>(settings))
 {
-}
-
-// Starting a thread took about 150 us here: the first threads already
-// convert while the last start.
-void StretchWorkers::startHelpers()
-{
-    while (m_helpers.size() < m_helpersWanted) {
-        auto converter = std::make_unique<LineConverter>(m_settings);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        auto converter = std::make_unique<LineConverter>(settings);
         try {
             m_helpers.emplace_back(&StretchWorkers::helpUntilStopped, this, std::ref(*converter));
         } catch (const std::system_error&) {
-            m_helpersWanted = m_helpers.size(); // the threads there are still share the work
-            break;
+            break; // the threads there are still share the work
         }
         m_helperConverters.push_back(std::move(converter));
     }
@@ -95,7 +86,6 @@ bool StretchWorkers::convert(std::string_view wholeLines, OutputBuffer& output,
     m_news.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
     m_partsReady.notify_all();
-    startHelpers();
     lock.lock();
     convertAll(older(), lock);
     lock.unlock();
@@ -148,15 +138,13 @@ bool StretchWorkers::write(Stretch& stretch)
 // part longer.
 void StretchWorkers::cutIntoParts(Stretch& stretch, std::string_view wholeLines) const
 {
-    const std::size_t threads = m_helpersWanted + 1;
+    const std::size_t threads = m_helpers.size() + 1;
     while (!wholeLines.empty()) {
         const std::size_t size = std::max(wholeLines.size() / (PartsPerThreadLeft * threads), MinPartSize);
         const std::size_t end = wholeLines.find('\n', std::min(size, wholeLines.size()) - 1) + 1;
         if (stretch.count == stretch.parts.size())
             stretch.parts.push_back({{}, OutputBuffer(m_fd, 0)});
-        Part& part = stretch.parts[stretch.count++];
-        part.text = wholeLines.substr(0, end);
-        part.output.room(end + quorbit::LineTransformer::TargetSlack);
+        stretch.parts[stretch.count++].text = wholeLines.substr(0, end);
         wholeLines.remove_prefix(end);
     }
 }

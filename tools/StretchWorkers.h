@@ -29,8 +29,7 @@
 class StretchWorkers
 {
 public:
-    // `helpers` threads besides the caller's, all writing to `fd`, started
-    // with the first stretch.
+    // `helpers` threads besides the caller's, all writing to `fd`.
     StretchWorkers(const LineConverter::Settings& settings, int fd, std::size_t helpers);
     ~StretchWorkers();
     StretchWorkers(const StretchWorkers&) = delete;
@@ -78,7 +77,6 @@ private:
         bool hasUntaken() const { return next < count; }
     };
 
-    void startHelpers();
     void cutIntoParts(Stretch& stretch, std::string_view wholeLines) const;
     void helpUntilStopped(LineConverter& converter);
     // Converts the next part of `stretch`; false when none is left to
@@ -94,8 +92,6 @@ private:
     Stretch& older() { return m_stretches[m_newer ^ 1]; }
 
     const int m_fd;
-    const LineConverter::Settings m_settings;
-    std::size_t m_helpersWanted; // started at the first stretch
     std::array<Stretch, 2> m_stretches;
     std::size_t m_newer = 0; // which of them was handed over last
     std::exception_ptr m_error;
