@@ -91,13 +91,7 @@ bool StretchWorkers::convert(std::string_view wholeLines, OutputBuffer& output,
     lock.unlock();
     if (meanwhile)
         meanwhile();
-    if (!write(older()))
-        return false;
-    if (!output.flush()) {
-        m_errorNumber = output.errorNumber();
-        return false;
-    }
-    return true;
+    return write(older()) && flushed(output);
 }
 
 bool StretchWorkers::writePending()
@@ -124,14 +118,20 @@ void StretchWorkers::convertAll(Stretch& stretch, std::unique_lock<std::mutex>& 
 bool StretchWorkers::write(Stretch& stretch)
 {
     for (std::size_t i = 0; i < stretch.count; ++i) {
-        if (!stretch.parts[i].output.flush()) {
-            m_errorNumber = stretch.parts[i].output.errorNumber();
+        if (!flushed(stretch.parts[i].output))
             return false;
-        }
     }
     const std::lock_guard lock(m_mutex);
     stretch.count = stretch.next = stretch.done = 0;
     return true;
+}
+
+bool StretchWorkers::flushed(OutputBuffer& output)
+{
+    if (output.flush())
+        return true;
+    m_errorNumber = output.errorNumber();
+    return false;
 }
 
 // Each part ends with a line's LF: a line longer than a part makes its

@@ -87,6 +87,8 @@ private:
     // Writes out a converted stretch and empties it: the caller's thread's
     // alone, as its counts change only here and in cutIntoParts().
     bool write(Stretch& stretch);
+    // Flushes `output`, keeping the error of a failed write.
+    bool flushed(OutputBuffer& output);
 
     Stretch& newer() { return m_stretches[m_newer]; }
     Stretch& older() { return m_stretches[m_newer ^ 1]; }

@@ -212,7 +212,7 @@ public:
             closeFile(fd, isStandardInput);
             return true;
         }
-        const bool written = convertStream(fd, name, readFailed);
+        const bool written = convertStream(fd, name, known ? &status : nullptr, readFailed);
         closeFile(fd, isStandardInput);
         return written;
     }
@@ -249,10 +249,11 @@ private:
         bool more = true;
     };
 
-    bool convertStream(int fd, const std::string& name, bool& readFailed)
+    // `status` is the file's, if known.
+    bool convertStream(int fd, const std::string& name, const struct stat* status, bool& readFailed)
     {
         LineConverter lines(m_settings.lines);
-        if (!convertMapped(fd, name, lines))
+        if (status && !convertMapped(fd, name, *status, lines))
             return false;
         Read read = readBlock(fd, name, m_block.get(), readFailed);
         for (;;) {
@@ -290,10 +291,9 @@ private:
     // now, straight from the page cache, when threads share the work; the
     // read loop then takes what may have been added since. False when the
     // output failed.
-    bool convertMapped(int fd, const std::string& name, LineConverter& lines)
+    bool convertMapped(int fd, const std::string& name, const struct stat& status, LineConverter& lines)
     {
-        struct stat status {};
-        if (m_threads == 1 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        if (m_threads == 1 || !S_ISREG(status.st_mode))
             return true;
         const off_t start = ::lseek(fd, 0, SEEK_CUR);
         if (start < 0 || status.st_size - start < static_cast<off_t>(MinSharedStretch))
