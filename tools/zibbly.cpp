@@ -275,6 +275,10 @@ private:
                 std::swap(m_block, m_nextBlock);
                 read = *next;
             } else if (read.more) {
+                // The threads may still convert the stretch this block
+                // handed over, which the next read would overwrite.
+                if (!writePending())
+                    return false;
                 read = readBlock(fd, name, m_block.get(), readFailed);
             } else {
                 break;
