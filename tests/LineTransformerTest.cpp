@@ -43,8 +43,21 @@ protected:
         return transformer.processLine(line, options);
     }
 
+    // Whether the line comes out under every combination of options as the
+    // plain general path gives it.
+    testing::AssertionResult matchesGeneralPath(std::string_view line)
+    {
+        for (int bits = 0; bits < OptionCombinations; ++bits) {
+            const ConvertOptions options = optionsFromBits(bits);
+            if (convert(line, options) != reference::convert(line, options, referenceRandom))
+                return testing::AssertionFailure() << "options " << bits << ", line " << testing::PrintToString(line);
+        }
+        return testing::AssertionSuccess();
+    }
+
     std::uint32_t now = 0;
     ZibblyRandom random{[this] { return now; }};
+    ZibblyRandom referenceRandom{[this] { return now; }};
     LineTransformer transformer{random};
 };
 
@@ -277,8 +290,10 @@ std::string randomLongLine(std::mt19937& generator)
 // (text without emoji, which the word reversal takes apart): words of
 // Chinese, Japanese and Korean, punctuation, the characters that join
 // their neighbours among those that do not, and three bytes drawn at random
-// after a lead of three, well formed or not.
-std::string randomLineUpToThreeBytes(std::mt19937& generator)
+// after a lead of three, well formed or not. Up to `maxAtoms` atoms: enough
+// of them cross the stretches the word reversal looks over ahead of its
+// blocks.
+std::string randomLineUpToThreeBytes(std::mt19937& generator, int maxAtoms = 60)
 {
     static const std::vector<std::string> Atoms = {
         " ", " ", "  ", "a", "Go", "word", "\xC3\xA9t\xC3\xA9", "\xD0\xB6\xD1\x83\xD0\xBA", "e\xCC\x81",
@@ -293,7 +308,7 @@ std::string randomLineUpToThreeBytes(std::mt19937& generator)
     std::uniform_int_distribution<int> byte(0, 0xFF);
     std::uniform_int_distribution<int> continuation(0x80, 0xBF);
     std::uniform_int_distribution<int> leadOfThree(0xE0, 0xEF);
-    std::string line = lineOfAtoms(generator, Atoms, 60);
+    std::string line = lineOfAtoms(generator, Atoms, maxAtoms);
     for (std::size_t at = 0; at < line.size(); ++at) {
         if (line[at] != ' ' || atomOrRandom(generator) != 0)
             continue;
@@ -310,17 +325,26 @@ std::string randomLineUpToThreeBytes(std::mt19937& generator)
 TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
 {
     std::mt19937 generator(20261217);
-    ZibblyRandom referenceRandom{[this] { return now; }};
     for (int round = 0; round < 30'000; ++round) {
         const std::string line = round % 3 == 0 ? randomLongLine(generator)
             : round % 3 == 1                     ? randomLine(generator)
                                                  : randomLineUpToThreeBytes(generator);
         now = static_cast<std::uint32_t>(generator());
-        for (int bits = 0; bits < OptionCombinations; ++bits) {
-            const ConvertOptions options = optionsFromBits(bits);
-            ASSERT_EQ(convert(line, options), reference::convert(line, options, referenceRandom))
-                << "options " << bits << ", line " << testing::PrintToString(line);
-        }
+        ASSERT_TRUE(matchesGeneralPath(line));
+    }
+}
+
+// Lines of thousands of characters of up to three bytes, which the word
+// reversal looks over a stretch at a time ahead of its blocks: words that
+// cross the stretches' ends, and blocks without a space at their start.
+TEST_F(StoppedClock, MatchesTheGeneralPathOnLongLinesWithoutEmoji)
+{
+    constexpr int AtomsOfALongLine = 2'000;
+    std::mt19937 generator(20261218);
+    for (int round = 0; round < 100; ++round) {
+        const std::string line = randomLineUpToThreeBytes(generator, AtomsOfALongLine);
+        now = static_cast<std::uint32_t>(generator());
+        ASSERT_TRUE(matchesGeneralPath(line));
     }
 }
 

@@ -29,6 +29,9 @@ static_assert(LineTransformer::TargetSlack >= WordWindow);
 constexpr std::size_t Block = 16;     // bytes the case and digit passes handle at once
 // The case pass stores a whole block at a line's last bytes.
 static_assert(LineTransformer::TargetSlack >= Block - 1);
+// Spaces after the text the word reversal reads: a block, and the two
+// bytes past it that tell whether a character of three ends it.
+constexpr std::size_t SpacesAfterText = Block + 2;
 constexpr unsigned char CaseBit = 0x20;
 // Eight-byte windows: a one in every byte, and every byte's high bit.
 constexpr std::uint64_t EveryByte = 0x0101010101010101u;
@@ -100,6 +103,8 @@ std::uint64_t flagBytesEqualTo(std::uint64_t window, char byte)
 using ByteBlock = std::uint8_t __attribute__((vector_size(Block)));
 // Every byte its own place in the block: 0 to 15.
 constexpr ByteBlock ByteIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// Every byte the block's last place, for a shuffle that spreads that byte.
+constexpr ByteBlock EveryLastPlace = ByteBlock {} + (Block - 1);
 
 ByteBlock loadBlock(const char* bytes)
 {
@@ -756,26 +761,23 @@ constexpr std::array<MixedPairOfThree, 2> MixedPairsOfThree = {mixedPair(0xE2, 0
 static_assert(MixedPairsOfThree[0].joiningCount == 2 && MixedPairsOfThree[1].joiningCount == 2,
               "U+200C and U+200D, U+3099 and U+309A");
 
-// The characters of a block, of two or three bytes, that stand alone and
-// are well formed: all ones on each of their bytes, and how far each byte
-// moves to be back in order once its word's bytes are reversed (a lead
-// lies then where its last continuation belongs, and the other way round;
-// the middle byte of three stays). A character cut by the block's end is
-// not one.
-struct SoloCharacters
+// The leads of the characters of two and of three bytes that stand alone
+// and are well formed, as all ones, among the block's bytes: told from the
+// block and the bytes that follow it, so that a character the block's end
+// cuts is one as well.
+struct SoloLeads
 {
-    ByteBlock bytes;
-    ByteBlock backInOrder;
+    ByteBlock ofTwo;
+    ByteBlock ofThree;
 };
 
-// The leads of the three-byte characters of a block that stand alone, of
-// `leads`.
-[[gnu::target("ssse3")]] inline ByteBlock soloLeadsOfThree(ByteBlock bytes, ByteBlock leads)
+// The leads of the three-byte characters that stand alone, of `leads`,
+// whose second and third bytes are in `second` and `third`.
+[[gnu::target("ssse3")]] inline ByteBlock soloLeadsOfThree(ByteBlock bytes, ByteBlock second, ByteBlock third,
+                                                          ByteBlock leads)
 {
     constexpr unsigned QuarterShift = 4;
     constexpr unsigned char QuarterMask = SecondByteQuarters - 1;
-    const ByteBlock second = shifted<-1>(bytes);
-    const ByteBlock third = shifted<-2>(bytes);
     const ByteBlock quarter = (second >> QuarterShift) & QuarterMask;
     const ByteBlock secondLow = second & LowFourBits;
     ByteBlock rowsHolding {};
@@ -803,31 +805,186 @@ enum class TextBytes
                // for those measured dearer than it gains there
 };
 
+// The leads of a block's characters that stand alone, given the blocks of
+// the bytes one and two places on from its own.
 template <TextBytes Text>
-[[gnu::target("ssse3")]] inline SoloCharacters findSoloCharacters(ByteBlock bytes)
+[[gnu::target("ssse3")]] inline SoloLeads soloLeadsOf(ByteBlock bytes, ByteBlock second,
+                                                     [[maybe_unused]] ByteBlock third)
 {
     constexpr unsigned char TopTwoBits = 0xC0;
     constexpr unsigned char TopThreeBits = 0xE0;
     constexpr unsigned char TopFourBits = 0xF0;
-    const ByteBlock isContinuation = equalTo(bytes & TopTwoBits, 0x80);
+    constexpr unsigned char ContinuationBits = 0x80;
     const ByteBlock lowBits = bytes & LowFourBits;
     const ByteBlock soloLead = where(reinterpret_cast<ByteBlock>((bytes & LeadBit4) != 0),
                                      lookUp(SoloLeadsD, lowBits), lookUp(SoloLeadsC, lowBits));
-    const ByteBlock followed = shifted<-1>(isContinuation);
-    const ByteBlock leads = equalTo(bytes & TopThreeBits, TopTwoBits) & soloLead & followed;
-    const ByteBlock continuations = shifted<1>(leads);
-    SoloCharacters solo {leads | continuations, (leads & 1) | continuations};
+    const ByteBlock followed = equalTo(second & TopTwoBits, ContinuationBits);
+    SoloLeads leads {equalTo(bytes & TopThreeBits, TopTwoBits) & soloLead & followed, ByteBlock {}};
     if constexpr (Text == TextBytes::UpToThree) {
-        constexpr unsigned char Two = 2;
         const ByteBlock leadsOfThree =
-            equalTo(bytes & TopFourBits, TopThreeBits) & followed & shifted<-2>(isContinuation);
-        const ByteBlock first = soloLeadsOfThree(bytes, leadsOfThree);
-        const ByteBlock last = shifted<2>(first);
-        solo.bytes |= first | shifted<1>(first) | last;
-        solo.backInOrder |= (first & Two) | (last & static_cast<unsigned char>(-Two));
+            equalTo(bytes & TopFourBits, TopThreeBits) & followed & equalTo(third & TopTwoBits, ContinuationBits);
+        leads.ofThree = soloLeadsOfThree(bytes, second, third, leadsOfThree);
+    }
+    return leads;
+}
+
+// The block `now` moved `Bytes` places up (toward its end), the last bytes
+// of the block before it, `before`, moved in.
+template <int Bytes>
+[[gnu::target("ssse3")]] inline ByteBlock shiftedIn(ByteBlock now, ByteBlock before)
+{
+    return blockOf(_mm_alignr_epi8(vectorOf(now), vectorOf(before), Block - Bytes));
+}
+
+// The characters of a block, of two or three bytes, that stand alone and
+// are well formed: all ones on each of their bytes, and how far each byte
+// moves to be back in order once its word's bytes are reversed (a lead
+// lies then where its last continuation belongs, and the other way round;
+// the middle byte of three stays). `before` holds the leads of the block
+// before, whose characters may reach into this one.
+struct SoloCharacters
+{
+    ByteBlock bytes;
+    ByteBlock backInOrder;
+};
+
+template <TextBytes Text>
+[[gnu::target("ssse3")]] inline SoloCharacters soloCharactersOf(const SoloLeads& now, const SoloLeads& before)
+{
+    constexpr unsigned char Two = 2;
+    const ByteBlock endsOfTwo = shiftedIn<1>(now.ofTwo, before.ofTwo);
+    SoloCharacters solo {now.ofTwo | endsOfTwo, (now.ofTwo & 1) | endsOfTwo};
+    if constexpr (Text == TextBytes::UpToThree) {
+        const ByteBlock endsOfThree = shiftedIn<2>(now.ofThree, before.ofThree);
+        solo.bytes |= now.ofThree | shiftedIn<1>(now.ofThree, before.ofThree) | endsOfThree;
+        solo.backInOrder |= (now.ofThree & Two) | (endsOfThree & static_cast<unsigned char>(-Two));
     }
     return solo;
 }
+
+// What the word loop reads of the block at a position: the bytes outside
+// ASCII that are not of a character standing alone, a bit for each, how
+// far each byte moves back in order (modulo a block: a shuffle reads only
+// the low four bits of an index), and how many of its bytes run up to and
+// with its last space (0 for none).
+struct BlockRead
+{
+    unsigned refused = 0;
+    ByteBlock backInOrder {};
+    unsigned throughLastSpace = 0;
+};
+
+// A block as told from its bytes alone: a character its end cuts is refused.
+template <TextBytes Text>
+[[gnu::target("ssse3")]] inline BlockRead readBlockAlone(ByteBlock bytes, const BlockMarks& marks)
+{
+    BlockRead read;
+    read.throughLastSpace = static_cast<unsigned>(std::bit_width(marks.spaces));
+    if constexpr (Text != TextBytes::Ascii) {
+        const SoloLeads leads = soloLeadsOf<Text>(bytes, shifted<-1>(bytes), shifted<-2>(bytes));
+        const SoloCharacters solo = soloCharactersOf<Text>(leads, SoloLeads {});
+        read.refused = highBitMask(bytes & ~solo.bytes);
+        read.backInOrder = solo.backInOrder;
+    }
+    return read;
+}
+
+// Whether the word loop is told its blocks ahead, a chunk at a time: over
+// text with characters of three bytes, and no more. There the search for
+// them is made once for every byte, not again where the blocks overlap,
+// and a block's end is a load away from its start, not the chain of a
+// load, a comparison and a bit count that each block would otherwise wait
+// on: `zibbly -b` on CJK text took 0.90 of the time so, on one processor.
+// ASCII text took 1.03 of it, text with characters of two bytes at most
+// 1.04 to 1.05, and text with emoji 1.04, so they read each block alone.
+template <TextBytes Text>
+constexpr bool ReadsAhead = Text == TextBytes::UpToThree;
+
+// The blocks of a text told ahead of the word loop, a chunk at a time as
+// it asks, into buffers that stay in the first-level cache. A chunk starts
+// where a block of the word loop does, never inside a character.
+template <TextBytes Text>
+class BlocksAhead
+{
+public:
+    explicit BlocksAhead(std::string_view text) : m_text(text) {}
+
+    // The block at `position`, which must follow a space or start the text.
+    [[gnu::target("ssse3")]] BlockRead at(std::size_t position)
+    {
+        if (position + Block > m_end)
+            tellFrom(position);
+        const std::size_t offset = position - m_start;
+        const unsigned sinceSpace = static_cast<unsigned char>(m_sinceSpace[offset + Block - 1]);
+        BlockRead read;
+        read.throughLastSpace = sinceSpace < Block ? static_cast<unsigned>(Block) - sinceSpace : 0;
+        if constexpr (Text != TextBytes::Ascii) {
+            const ByteBlock classes = loadBlock(m_classes.data() + offset);
+            read.refused = highBitMask(classes);
+            read.backInOrder = classes & LowFourBits;
+        }
+        return read;
+    }
+
+private:
+    static constexpr std::size_t ChunkSize = std::size_t(1) << 11;
+    using ChunkBuffer = std::array<char, ChunkSize + 2 * Block>;
+
+    // The text's next two bytes are readable past every block: the spaces
+    // after it hold them.
+    [[gnu::target("ssse3")]] void tellFrom(std::size_t start)
+    {
+        m_start = start;
+        const std::size_t end = std::min(m_text.size(), start + ChunkSize);
+        SoloLeads before {};
+        ByteBlock sinceSpace {};
+        std::size_t at = start;
+        for (; at < end; at += Block) {
+            const char* bytesAt = m_text.data() + at;
+            const ByteBlock bytes = loadBlock(bytesAt);
+            sinceSpace = bytesSinceSpace(bytes, sinceSpace);
+            storeBlock(m_sinceSpace.data() + (at - start), sinceSpace);
+            if constexpr (Text != TextBytes::Ascii) {
+                const SoloLeads now = soloLeadsOf<Text>(bytes, loadBlock(bytesAt + 1), loadBlock(bytesAt + 2));
+                storeBlock(m_classes.data() + (at - start), classesOf(bytes, soloCharactersOf<Text>(now, before)));
+                before = now;
+            }
+        }
+        m_end = at;
+        if (end == m_text.size()) {
+            // Past the text, spaces.
+            storeBlock(m_sinceSpace.data() + (at - start), ByteBlock {});
+            storeBlock(m_classes.data() + (at - start), ByteBlock {});
+            m_end += Block;
+        }
+    }
+
+    // A byte's class: its high bit set for a byte refused, how far it moves
+    // back in order in its low four bits.
+    [[gnu::target("ssse3")]] static ByteBlock classesOf(ByteBlock bytes, const SoloCharacters& solo)
+    {
+        constexpr unsigned char RefusedBit = 0x80;
+        return (solo.backInOrder & LowFourBits) | (bytes & ~solo.bytes & RefusedBit);
+    }
+
+    // For each byte, how far the last space at or before it lies (0 for a
+    // space), counted on from the last byte of the block before, `before`
+    // (which a space precedes at the chunk's start), and held at 255.
+    [[gnu::target("ssse3")]] static ByteBlock bytesSinceSpace(ByteBlock bytes, ByteBlock before)
+    {
+        const ByteBlock placesFromOne = ByteIndexes + 1;
+        const ByteBlock lastSpaceFromOne = runningMax<1>(placesFromOne & equalTo(bytes, Space));
+        const ByteBlock countedOn =
+            blockOf(_mm_adds_epu8(vectorOf(lookUp(before, EveryLastPlace)), vectorOf(placesFromOne)));
+        return where(equalTo(lastSpaceFromOne, 0), countedOn, placesFromOne - lastSpaceFromOne);
+    }
+
+    std::string_view m_text;
+    std::size_t m_start = 0;
+    std::size_t m_end = 0;
+    ChunkBuffer m_sinceSpace;
+    ChunkBuffer m_classes;
+};
 
 // Whether a block that starts with `first` is worth reverseBlockWords():
 // in text with characters of four bytes, not when it starts with the lead
@@ -881,21 +1038,17 @@ bool mayStartBlockWord(unsigned char first)
 // with emoji, words seen lately go too, as remembered.
 // Returns the bytes done, up to and with the last such word's ending
 // space; 0 when no word qualifies. The block, at `source`, must follow a
-// space or start the text. All sixteen bytes of the target are written:
-// those past the bytes done are written again later, or land in the
-// target's slack.
+// space or start the text, and `read` tells what it holds. All sixteen
+// bytes of the target are written: those past the bytes done are written
+// again later, or land in the target's slack.
 template <TextBytes Text>
 [[gnu::target("ssse3")]] inline std::size_t reverseBlockWords(const char* source, ByteBlock bytes,
-                                                             const BlockMarks& marks, char* target,
-                                                             [[maybe_unused]] const RecentWords& recent)
+                                                             const BlockRead& read, const BlockMarks& marks,
+                                                             char* target, [[maybe_unused]] const RecentWords& recent)
 {
-    SoloCharacters solo {};
-    unsigned refused = marks.returns;
-    if constexpr (Text != TextBytes::Ascii) {
-        solo = findSoloCharacters<Text>(bytes);
-        refused |= highBitMask(bytes & ~solo.bytes);
-    }
-    if (marks.spaces == 0)
+    const unsigned refused = marks.returns | read.refused;
+    const unsigned all = read.throughLastSpace;
+    if (all == 0)
         return 0;
     const ByteBlock isSpace = equalTo(bytes, Space);
     // Where each byte's word starts, one past the last space at or before
@@ -905,12 +1058,13 @@ template <TextBytes Text>
     const ByteBlock start = runningMax<1>((ByteIndexes + 1) & isSpace);
     const ByteBlock end = ~runningMax<-1>(~ByteIndexes & isSpace);
     const ByteBlock reversed = start + end - 1 - ByteIndexes;
-    ByteBlock indexes = reversed + lookUp(solo.backInOrder, reversed);
+    ByteBlock indexes = reversed;
+    if constexpr (Text != TextBytes::Ascii)
+        indexes += lookUp(read.backInOrder, reversed);
     // Mostly every word up to the last space qualifies. The bytes done are
     // then known from the spaces alone, and the next block's load need not
     // wait for the search for characters that do not qualify: a branch the
     // processor predicts, not a value it computes.
-    const auto all = static_cast<unsigned>(std::bit_width(marks.spaces));
     if (__builtin_expect((refused & ((1u << all) - 1)) == 0, 1)) {
         storeBlock(target, lookUp(bytes, indexes));
         return all;
@@ -1036,6 +1190,9 @@ template <bool Blocks, TextBytes Text>
 {
     const char* source = text.data();
     std::size_t position = 0;
+#if QUORBIT_BYTE_SHUFFLE
+    [[maybe_unused]] BlocksAhead<Text> blocksAhead(text);
+#endif
     while (position < text.size()) {
         const ByteBlock bytes = loadBlock(source + position);
         const BlockMarks marks = markBlock(bytes);
@@ -1043,8 +1200,13 @@ template <bool Blocks, TextBytes Text>
         [[maybe_unused]] Lookup lookup;
         if constexpr (Blocks) {
             if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
+                BlockRead read;
+                if constexpr (ReadsAhead<Text>)
+                    read = blocksAhead.at(position);
+                else
+                    read = readBlockAlone<Text>(bytes, marks);
                 if (const std::size_t done =
-                        reverseBlockWords<Text>(source + position, bytes, marks, target + position, recent);
+                        reverseBlockWords<Text>(source + position, bytes, read, marks, target + position, recent);
                     done > 0) {
                     position += done;
                     continue;
@@ -1393,7 +1555,7 @@ std::size_t LineTransformer::convertLinePiece(std::string_view piece, const Conv
 
 char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOptions& options, bool wholeLines)
 {
-    const std::size_t needed = WordWindow + text.size() + Block;
+    const std::size_t needed = WordWindow + text.size() + SpacesAfterText;
     if (m_passBuffer.size() < needed)
         m_passBuffer.resize(needed);
     char* passed = m_passBuffer.data() + WordWindow;
@@ -1403,7 +1565,7 @@ char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOpt
     else
         characterPass(text, options, passed);
     // After the pass, which may write into the slack past its result.
-    std::memset(passed + text.size(), Space, Block);
+    std::memset(passed + text.size(), Space, SpacesAfterText);
     return passed;
 }
 
