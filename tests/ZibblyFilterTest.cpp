@@ -29,6 +29,10 @@ namespace {
 using table_case::PrintTo;
 
 constexpr const char* GnuTime = "/usr/bin/time";
+// Eight threads convert a large regular file from a mapping of it, fewer
+// read it, on any machine: one thread's output is what the others must give.
+constexpr const char* MappingThreads = "--threads=8";
+constexpr const char* OneThread = "--threads=1";
 
 struct Outcome
 {
@@ -302,17 +306,14 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
     }
 }
 
-// With more than one processor a large regular file is converted straight
-// from memory, mapped in chunks cut into windows; the output must be what
-// one processor gives, reading, wherever a chunk or a window ends: inside
-// a line longer than a window, which a chunk's end cuts too, and between
-// the CR and LF of a pair. Standard input may be such a file, read from
-// where its offset stands, and left at its end, as by reading it.
+// On eight threads a large regular file is converted straight from memory,
+// mapped in chunks cut into windows; the output must be what one thread
+// gives, reading, wherever a chunk or a window ends: inside a line longer
+// than a window, which a chunk's end cuts too, and between the CR and LF
+// of a pair. Standard input may be such a file, read from where its offset
+// stands, and left at its end, as by reading it.
 TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
 {
-    const Processors processors = ZibblyFilter::processors();
-    if (processors.count < 2)
-        GTEST_SKIP() << "one processor here";
     constexpr std::size_t Window = 1 << 20;
     constexpr std::size_t Chunk = 8 * Window;
     std::string input;
@@ -329,16 +330,21 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
     writeFile(dir / "in.txt", input);
     writeFile(dir / "tail.txt", std::string_view(input).substr(Offset));
     // One set of options: the cut into chunks and windows is the same for
-    // all, and the sanitizer build takes a while over one processor's run.
+    // all, and the sanitizer build takes a while over one thread's run.
     const std::vector<std::string> options = {"-z", "-l", "-b", "--seed", "3"};
-    const auto withFile = [&options](const char* name) {
+    const auto withThreads = [&options](const char* threads) {
         std::vector<std::string> args = options;
+        args.emplace_back(threads);
+        return args;
+    };
+    const auto withFile = [&withThreads](const char* threads, const char* name) {
+        std::vector<std::string> args = withThreads(threads);
         args.emplace_back(name);
         return args;
     };
-    const Outcome wholeOnOne = runOnOneProcessor(processors, withFile("in.txt"));
-    const Outcome tailOnOne = runOnOneProcessor(processors, withFile("tail.txt"));
-    const Outcome whole = run(withFile("in.txt"));
+    const Outcome wholeOnOne = run(withFile(OneThread, "in.txt"));
+    const Outcome tailOnOne = run(withFile(OneThread, "tail.txt"));
+    const Outcome whole = run(withFile(MappingThreads, "in.txt"));
     EXPECT_EQ(whole.exitCode, 0) << whole.err;
     ASSERT_EQ(whole.out.size(), wholeOnOne.out.size());
     EXPECT_TRUE(whole.out == wholeOnOne.out);
@@ -350,7 +356,7 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, file, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (dir / "tail.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = spawnZibbly(options, actions);
+    const pid_t pid = spawnZibbly(withThreads(MappingThreads), actions);
     ASSERT_NE(pid, 0);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -366,8 +372,6 @@ TEST_F(ZibblyFilter, MappedFileWritesWhatReadingWould)
 // process without a word; it is reported, and the exit status says so.
 TEST_F(ZibblyFilter, FileThatShrinksWhileReadIsReported)
 {
-    if (processors().count < 2)
-        GTEST_SKIP() << "one processor here: the file is read, and reads just end early";
     std::string input;
     while (input.size() < (40 << 20))
         input += "going gently into the good night\n";
@@ -383,7 +387,7 @@ TEST_F(ZibblyFilter, FileThatShrinksWhileReadIsReported)
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     posix_spawn_file_actions_addclose(&actions, output[0]);
     posix_spawn_file_actions_addclose(&actions, errors[0]);
-    const pid_t pid = spawnZibbly({"-b", path.string()}, actions);
+    const pid_t pid = spawnZibbly({"-b", MappingThreads, path.string()}, actions);
     ASSERT_NE(pid, 0);
     ::close(output[1]);
     ::close(errors[1]);
@@ -437,7 +441,11 @@ INSTANTIATE_TEST_SUITE_P(Table, FilterUsage, testing::Values(
     UsageCase{"SeedTooLarge", {"--seed", "4294967296"}, "invalid seed '4294967296' (expected 0 to 4294967295)"},
     UsageCase{"SeedWithSign", {"--seed", "+5"}, "invalid seed '+5' (expected 0 to 4294967295)"},
     UsageCase{"SeedEmpty", {"--seed="}, "invalid seed '' (expected 0 to 4294967295)"},
-    UsageCase{"SeedTrailingText", {"--seed", "12x"}, "invalid seed '12x' (expected 0 to 4294967295)"}),
+    UsageCase{"SeedTrailingText", {"--seed", "12x"}, "invalid seed '12x' (expected 0 to 4294967295)"},
+    UsageCase{"ThreadsNone", {"--threads", "0"}, "invalid number of threads '0' (expected 1 to 8)"},
+    UsageCase{"ThreadsTooMany", {"--threads=9"}, "invalid number of threads '9' (expected 1 to 8)"},
+    UsageCase{"ThreadsNotANumber", {"--threads", "all"}, "invalid number of threads 'all' (expected 1 to 8)"},
+    UsageCase{"ThreadsMissing", {"--threads"}, "option '--threads' requires an argument"}),
     table_case::NameOf());
 
 TEST_F(ZibblyFilter, HelpAndVersionGoToStandardOutput)

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <getopt.h>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -40,14 +41,22 @@ constexpr std::size_t ReadBlockSize = 1 << 16;
 // 2 to 7 % faster, as the threads then wait on each other less often.
 constexpr std::size_t SharedBlockSize = 1 << 17;
 // A stream is not shared among more threads than this: past a few, memory
-// rather than the processors would set the pace.
+// rather than the processors would set the pace (on 15 processors, twelve
+// threads ran slower than eight).
 constexpr std::size_t MaxThreads = 8;
 // A stretch of whole lines shorter than this is converted on one thread:
 // sharing it would cost more than it saves.
 constexpr std::size_t MinSharedStretch = 1 << 16;
-// With several threads a regular file is mapped, never copied, and
-// converted a window at a time: read() spent as long copying it as the
-// threads took to convert it.
+// With this many threads a regular file is mapped, never copied, and
+// converted a window at a time. The thread that reads a file copies it
+// while the others convert, and holds them up only once its copying takes
+// about as long as each one's share of the work: on 15 processors, read()
+// spent as long copying 20 MB as eight threads took to convert it, and
+// mapping ran faster there. With fewer, the copy costs less than the
+// mapping: each page of a new mapping is slow to reach the first time, on
+// a virtual machine above all (on 2 processors, a mapped file took 1.2 to
+// 1.35 times as long as one read).
+constexpr std::size_t MinThreadsToMap = MaxThreads;
 constexpr std::size_t MappedWindowSize = 1 << 20;
 // Unmapping costs every other thread's processor a TLB flush, so the
 // windows come from larger chunks, whose pages are mapped all at once when
@@ -56,11 +65,12 @@ constexpr std::size_t MappedWindowSize = 1 << 20;
 constexpr std::size_t MappedChunkSize = 8 * MappedWindowSize;
 constexpr const char* StandardInputName = "-";
 
-enum LongOnlyOption { SeedOption = 256, CrlfOption, VersionOption };
+enum LongOnlyOption { SeedOption = 256, CrlfOption, ThreadsOption, VersionOption };
 
 struct Settings
 {
     LineConverter::Settings lines;
+    std::optional<std::size_t> threads; // as asked; else one a processor
     std::vector<std::string> files;
 };
 
@@ -77,6 +87,8 @@ void printUsage()
         "      --seed N        seed every line with N (0 to 4294967295) in place\n"
         "                      of the clock, for reproducible output\n"
         "      --crlf          end output lines with CR LF instead of LF\n"
+        "      --threads N     share large input among N threads (1 to 8; by\n"
+        "                      default one for each processor, up to 8)\n"
         "  -h, --help          show this help and exit\n"
         "      --version       show the version and exit\n"
         "\n"
@@ -113,12 +125,14 @@ int finishStandardOutput()
     return ExitOk;
 }
 
-std::optional<std::uint32_t> parseSeed(const char* text)
+// A number of digits alone from `least` to `most`: no sign, no space.
+std::optional<std::uint32_t> parseNumber(const char* text, std::uint32_t least, std::uint32_t most)
 {
     const char* end = text + std::strlen(text);
     std::uint32_t value = 0;
     const auto [stop, error] = std::from_chars(text, end, value);
-    if (text == end || *text < '0' || *text > '9' || error != std::errc() || stop != end)
+    if (text == end || *text < '0' || *text > '9' || error != std::errc() || stop != end || value < least
+        || value > most)
         return std::nullopt;
     return value;
 }
@@ -132,6 +146,7 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
         {"backwards", no_argument, nullptr, 'b'},
         {"seed", required_argument, nullptr, SeedOption},
         {"crlf", no_argument, nullptr, CrlfOption},
+        {"threads", required_argument, nullptr, ThreadsOption},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, VersionOption},
         {nullptr, 0, nullptr, 0},
@@ -146,9 +161,15 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
         case 'b': settings.lines.options.backwards = true; break;
         case CrlfOption: settings.lines.crlf = true; break;
         case SeedOption:
-            settings.lines.seed = parseSeed(optarg);
+            settings.lines.seed = parseNumber(optarg, 0, std::numeric_limits<std::uint32_t>::max());
             if (!settings.lines.seed)
                 return usageError("invalid seed '" + std::string(optarg) + "' (expected 0 to 4294967295)");
+            break;
+        case ThreadsOption:
+            settings.threads = parseNumber(optarg, 1, static_cast<std::uint32_t>(MaxThreads));
+            if (!settings.threads)
+                return usageError("invalid number of threads '" + std::string(optarg) + "' (expected 1 to "
+                                  + std::to_string(MaxThreads) + ")");
             break;
         case 'h': printUsage(); return finishStandardOutput();
         case VersionOption: printVersion(); return finishStandardOutput();
@@ -175,7 +196,7 @@ class Filter
 public:
     explicit Filter(const Settings& settings)
         : m_settings(settings)
-        , m_threads(threadsFor(settings.lines))
+        , m_threads(threadsFor(settings))
         , m_output(STDOUT_FILENO, ReadBlockSize) // written out as it was read
         , m_blockSize(m_threads == 1 ? ReadBlockSize : m_threads * SharedBlockSize)
         // Not value-initialised: what is read is all that is used.
@@ -222,11 +243,11 @@ public:
 private:
     // Text converted byte by byte goes as fast as memory allows: shared
     // among threads, it took 1.1 to 1.5 times as long as on one.
-    static std::size_t threadsFor(const LineConverter::Settings& lines)
+    static std::size_t threadsFor(const Settings& settings)
     {
-        if (LineConverter::convertsByteByByte(lines))
+        if (LineConverter::convertsByteByByte(settings.lines))
             return 1;
-        return std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads);
+        return settings.threads.value_or(std::clamp<std::size_t>(StretchWorkers::availableProcessors(), 1, MaxThreads));
     }
 
     bool isOutputFileWithDataLeft(int fd, const struct stat& input) const
@@ -297,7 +318,7 @@ private:
     // output failed.
     bool convertMapped(int fd, const std::string& name, const struct stat& status, LineConverter& lines)
     {
-        if (m_threads == 1 || !S_ISREG(status.st_mode))
+        if (m_threads < MinThreadsToMap || !S_ISREG(status.st_mode))
             return true;
         const off_t start = ::lseek(fd, 0, SEEK_CUR);
         if (start < 0 || status.st_size - start < static_cast<off_t>(MinSharedStretch))
