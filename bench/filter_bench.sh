@@ -3,7 +3,8 @@
 # machine slows every command alike, on one generated file of each kind of
 # text (make_corpus.py: ascii, latin, cyrillic, cjk, emoji):
 #   zibbly -l       against  tr EeOoGgIi 33006611
-#   zibbly -b       against  rev (LC_ALL=C.UTF-8)
+#   zibbly -b       against  rev (LC_ALL=C.UTF-8), and against itself on
+#                   ASCII (the kinds are alike in size)
 #   zibbly -z -l -b on its own (MB/s)
 # Prints the median of each and the ratios, then how much slower two
 # one-processor copies run at once than one alone: what threads can gain
@@ -45,7 +46,9 @@ commands=("$leet_command" "$tr_command" "$backwards_command" "$rev_command" "$al
 
 # zibbly shares large input among the processors it may run on.
 echo "processors: $(nproc)"
-printf '%-9s %10s %10s %12s %10s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "-z -l -b MB/s"
+printf '%-9s %10s %10s %12s %10s %12s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "ASCII -b/-b" \
+    "-z -l -b MB/s"
+ascii_back=""
 for kind in $kinds; do
     input=$work/$kind.txt
     /usr/bin/python3 "$here/make_corpus.py" "$kind" "$size_mb" "$input"
@@ -62,8 +65,11 @@ for kind in $kinds; do
     back=$(median "${times["$backwards_command"]}")
     rev=$(median "${times["$rev_command"]}")
     all=$(median "${times["$all_command"]}")
-    printf '%-9s %10d %10d %12s %10d %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
-        "$back" "$(ratio "$rev" "$back")" "$(rate "$bytes" "$all")"
+    [[ $kind == ascii ]] && ascii_back=$back
+    share=-
+    [[ -n $ascii_back ]] && share=$(ratio "$ascii_back" "$back")
+    printf '%-9s %10d %10d %12s %10d %12s %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
+        "$back" "$(ratio "$rev" "$back")" "$share" "$(rate "$bytes" "$all")"
     unset times
 done
 
