@@ -55,7 +55,7 @@ constexpr std::size_t MinSharedStretch = 1 << 16;
 // mapping ran faster there. With fewer, the copy costs less than the
 // mapping: each page of a new mapping is slow to reach the first time, on
 // a virtual machine above all (on 2 processors, a mapped file took 1.2 to
-// 1.35 times as long as one read).
+// 1.45 times as long as one read).
 constexpr std::size_t MinThreadsToMap = MaxThreads;
 constexpr std::size_t MappedWindowSize = 1 << 20;
 // Unmapping costs every other thread's processor a TLB flush, so the

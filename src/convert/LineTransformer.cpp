@@ -901,8 +901,9 @@ template <TextBytes Text>
 constexpr bool ReadsAhead = Text == TextBytes::UpToThree;
 
 // The blocks of a text told ahead of the word loop, a chunk at a time as
-// it asks, into buffers that stay in the first-level cache. A chunk starts
-// where a block of the word loop does, never inside a character.
+// it asks, into buffers that stay in the first-level cache, where
+// ReadsAhead says. A chunk starts where a block of the word loop does,
+// never inside a character.
 template <TextBytes Text>
 class BlocksAhead
 {
@@ -918,11 +919,9 @@ public:
         const unsigned sinceSpace = static_cast<unsigned char>(m_sinceSpace[offset + Block - 1]);
         BlockRead read;
         read.throughLastSpace = sinceSpace < Block ? static_cast<unsigned>(Block) - sinceSpace : 0;
-        if constexpr (Text != TextBytes::Ascii) {
-            const ByteBlock classes = loadBlock(m_classes.data() + offset);
-            read.refused = highBitMask(classes);
-            read.backInOrder = classes & LowFourBits;
-        }
+        const ByteBlock classes = loadBlock(m_classes.data() + offset);
+        read.refused = highBitMask(classes);
+        read.backInOrder = classes & LowFourBits;
         return read;
     }
 
@@ -944,11 +943,9 @@ private:
             const ByteBlock bytes = loadBlock(bytesAt);
             sinceSpace = bytesSinceSpace(bytes, sinceSpace);
             storeBlock(m_sinceSpace.data() + (at - start), sinceSpace);
-            if constexpr (Text != TextBytes::Ascii) {
-                const SoloLeads now = soloLeadsOf<Text>(bytes, loadBlock(bytesAt + 1), loadBlock(bytesAt + 2));
-                storeBlock(m_classes.data() + (at - start), classesOf(bytes, soloCharactersOf<Text>(now, before)));
-                before = now;
-            }
+            const SoloLeads now = soloLeadsOf<Text>(bytes, loadBlock(bytesAt + 1), loadBlock(bytesAt + 2));
+            storeBlock(m_classes.data() + (at - start), classesOf(bytes, soloCharactersOf<Text>(now, before)));
+            before = now;
         }
         m_end = at;
         if (end == m_text.size()) {
