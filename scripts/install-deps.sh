@@ -12,7 +12,7 @@ PACKAGES="
   fonts-dejavu-core
   xvfb xauth xdotool xclip imagemagick x11-utils openbox
   libx11-dev libxfixes-dev
-  lintian desktop-file-utils appstream man-db dpkg-dev
+  lintian desktop-file-utils appstream man-db dpkg-dev acl
   python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 dbus
   qemu-user time
 "

@@ -1,10 +1,10 @@
 #include "TextFile.h"
 
+#include "FileDescriptor.h"
+#include "FileSave.h"
 #include "Utf8.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -19,9 +19,27 @@
 namespace {
 
 const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
-const QByteArray Utf16LittleEndianByteOrderMark("\xFF\xFE");
-const QByteArray Utf16BigEndianByteOrderMark("\xFE\xFF");
 constexpr qint64 ReadChunkSize = qint64(1) << 20;
+// The most bytes a file spends on one character of the pane: UTF-32 spends
+// four on each, UTF-8 at most three on each UTF-16 unit, and a CR LF two on
+// one line break. A file larger than that many times the capacity, and its
+// byte-order mark, cannot fit whatever its encoding.
+constexpr qint64 MostBytesPerCharacter = 4;
+constexpr qint64 LongestByteOrderMark = 4;
+
+// Encodings known by their byte-order mark, the UTF-32 ones first: the
+// UTF-32 LE mark starts with the UTF-16 LE one.
+struct MarkedEncoding
+{
+    QByteArrayView mark;
+    QStringConverter::Encoding encoding;
+};
+constexpr std::array<MarkedEncoding, 4> MarkedEncodings {{
+    {QByteArrayView("\xFF\xFE\0\0", 4), QStringConverter::Utf32LE},
+    {QByteArrayView("\0\0\xFE\xFF", 4), QStringConverter::Utf32BE},
+    {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+    {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+}};
 const QByteArray SavedLineBreak("\r\n");
 
 // Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; its five unused
@@ -55,46 +73,29 @@ std::string nameOf(const QString& fileName)
     return fileName.toStdString();
 }
 
+const char* const TextExceedsCapacity = "Text exceeds memo capacity";
+
 TextFileError cannotOpen(const QString& fileName)
 {
     return TextFileError("Cannot open file " + nameOf(fileName));
 }
 
 // Text that Windows editors save as "Unicode" starts with a UTF-16
-// byte-order mark; such text holds zero bytes of its own.
-std::optional<QString> decodeUtf16(const QByteArray& bytes)
+// byte-order mark, and iconv's UTF-32 with a UTF-32 one; such text holds
+// zero bytes of its own, and ends at its first zero character.
+std::optional<QString> decodeByteOrderMarked(const QByteArray& bytes)
 {
-    QStringConverter::Encoding encoding {};
-    if (bytes.startsWith(Utf16LittleEndianByteOrderMark))
-        encoding = QStringConverter::Utf16LE;
-    else if (bytes.startsWith(Utf16BigEndianByteOrderMark))
-        encoding = QStringConverter::Utf16BE;
-    else
+    const auto marked = std::find_if(MarkedEncodings.begin(), MarkedEncodings.end(),
+                                     [&](const MarkedEncoding& known) { return bytes.startsWith(known.mark); });
+    if (marked == MarkedEncodings.end())
         return std::nullopt;
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless); // an odd last byte shows
-    QString text = decoder(QByteArrayView(bytes).sliced(Utf16LittleEndianByteOrderMark.size()));
+    QStringDecoder decoder(marked->encoding, QStringConverter::Flag::Stateless); // a cut last character shows
+    QString text = decoder(QByteArrayView(bytes).sliced(marked->mark.size()));
     const qsizetype zero = text.indexOf(QChar(0));
     if (zero >= 0)
         text.truncate(zero);
     return text;
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Reads at most `limit` bytes; false on a read error.
 bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray& bytes)
@@ -122,7 +123,7 @@ bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray& bytes)
 
 QString decodeText(QByteArray bytes)
 {
-    if (const std::optional<QString> text = decodeUtf16(bytes))
+    if (const std::optional<QString> text = decodeByteOrderMarked(bytes))
         return unifyLineBreaks(*text);
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
@@ -153,36 +154,31 @@ QString readTextFile(const QString& fileName, qint64 capacity)
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw cannotOpen(fileName);
-    if (status.st_size > capacity)
-        throw TextFileError("Text exceeds memo capacity");
+    // The capacity counts characters as the pane does, so whatever the pane
+    // holds loads back whatever its encoding and line breaks; the bytes
+    // read stay bounded all the same.
+    const qint64 mostBytes = capacity * MostBytesPerCharacter + LongestByteOrderMark;
+    if (status.st_size > mostBytes)
+        throw TextFileError(TextExceedsCapacity);
     // The size may be wrong (files under /proc claim 0, a file may grow
-    // while it is read): one byte past the capacity is enough to know.
+    // while it is read): one byte past the bound is enough to know.
     QByteArray bytes;
-    if (!readUpTo(file.get(), capacity + 1, status.st_size, bytes))
+    if (!readUpTo(file.get(), mostBytes + 1, status.st_size, bytes))
         throw cannotOpen(fileName);
-    if (bytes.size() > capacity)
-        throw TextFileError("Text exceeds memo capacity");
-    return decodeText(std::move(bytes));
+    if (bytes.size() > mostBytes)
+        throw TextFileError(TextExceedsCapacity);
+    QString text = decodeText(std::move(bytes));
+    if (text.size() > capacity)
+        throw TextFileError(TextExceedsCapacity);
+    return text;
 }
 
 void writeTextFile(const QString& fileName, const QString& text)
 {
-    const QFileInfo target(fileName);
-    // Replacing the file would succeed even where writing to it would not;
-    // a read-only file stays as it is.
-    if (target.exists() && (!target.isWritable() || target.isDir()))
-        throw TextFileError("Cannot create file " + nameOf(fileName));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw TextFileError("Cannot create file " + nameOf(fileName));
-    const QByteArray bytes = encodeText(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw TextFileError("Stream write error");
+    switch (saveFile(QFile::encodeName(fileName), encodeText(text))) {
+    case SaveOutcome::Saved: return;
+    case SaveOutcome::WriteFailed: throw TextFileError("Stream write error");
+    case SaveOutcome::CannotCreate: break;
     }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::WriteError)
-            throw TextFileError("Stream write error");
-        throw TextFileError("Cannot create file " + nameOf(fileName));
-    }
+    throw TextFileError("Cannot create file " + nameOf(fileName));
 }
