@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@
 namespace {
 
 const QColor DefaultFocused(Qt::white);
+const char* const TextExceedsCapacity = "Text exceeds memo capacity";
 
 // The selections the paint context holds, in the block's own positions.
 // (The pane sets no extra selections, so there are no full-width marks.)
@@ -147,8 +149,13 @@ void TFlatMemo::keepCaretLineLayout()
 
 void TFlatMemo::clearLines()
 {
+    // An edit of the document rather than clear(), which would drop the
+    // undo history with the text.
     const QScopedValueRollback silent(m_silent, true);
-    clear();
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    setTextCursor(all);
 }
 
 void TFlatMemo::setColorFlat(const QColor& color)
@@ -206,7 +213,7 @@ void TFlatMemo::replaceText(const QString& replacement)
     if (sameText(present, replacement))
         return;
     setUpdatesEnabled(false);
-    replaceLines(present, replacement);
+    replaceLines(present, replacement, 0, Undo::Kept);
     setUpdatesEnabled(true);
     emit changed();
     repaint();
@@ -214,7 +221,7 @@ void TFlatMemo::replaceText(const QString& replacement)
 
 void TFlatMemo::showText(const QString& replacement)
 {
-    replaceLines(document()->toRawText(), replacement);
+    replaceLines(document()->toRawText(), replacement, 0, Undo::Dropped);
 }
 
 void TFlatMemo::showTextFrom(int line, const QString& replacement)
@@ -222,7 +229,7 @@ void TFlatMemo::showTextFrom(int line, const QString& replacement)
     const QTextBlock first = document()->findBlockByNumber(line);
     const int end = document()->characterCount() - 1;
     const int start = first.isValid() ? first.position() : end;
-    replaceLines(rawText(start, end), replacement, start);
+    replaceLines(rawText(start, end), replacement, start, Undo::Dropped);
 }
 
 QString TFlatMemo::text(int start, int end) const
@@ -244,16 +251,18 @@ QString TFlatMemo::rawText(int start, int end) const
     return part.selectedText();
 }
 
-void TFlatMemo::replaceLines(const QString& present, const QString& replacement, int start)
+void TFlatMemo::replaceLines(const QString& present, const QString& replacement, int start, Undo undo)
 {
     const auto [head, tail] = sharedLines(present, replacement);
     const qsizetype differing = replacement.size() - head - tail;
     const QScopedValueRollback silent(m_silent, true);
-    if (start == 0 && differing > replacement.size() / 2) {
+    if (undo == Undo::Dropped && start == 0 && differing > replacement.size() / 2) {
         setPlainText(replacement);
     } else {
-        // Undo off and on again drops the history, as setPlainText() does.
-        document()->setUndoRedoEnabled(false);
+        // Undo off and on again drops the history, as setPlainText() does;
+        // kept, the replacement is one step of it.
+        if (undo == Undo::Dropped)
+            document()->setUndoRedoEnabled(false);
         QTextCursor cursor(document());
         cursor.setPosition(start + static_cast<int>(head));
         cursor.setPosition(start + static_cast<int>(present.size() - tail), QTextCursor::KeepAnchor);
@@ -282,12 +291,41 @@ void TFlatMemo::insertFromMimeData(const QMimeData* source)
         return;
     const QString pasted = source->text();
     QTextCursor cursor = textCursor();
-    const qint64 kept = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
-    if (kept + pasted.size() > m_capacity)
-        throw std::length_error("Text exceeds memo capacity");
+    if (!fits(pasted, cursor.selectionEnd() - cursor.selectionStart()))
+        throw std::length_error(TextExceedsCapacity);
     cursor.insertText(pasted);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+qint64 TFlatMemo::lengthInPane(const QString& text)
+{
+    return text.size() - text.count(QStringLiteral("\r\n"));
+}
+
+bool TFlatMemo::fits(const QString& inserted, qint64 replaced) const
+{
+    const qint64 kept = document()->characterCount() - 1 - replaced;
+    return kept + lengthInPane(inserted) <= m_capacity;
+}
+
+void TFlatMemo::dropEvent(QDropEvent* event)
+{
+    // Text that would not fit is refused before the pane changes: the
+    // source hears that the drop was refused, and only then, the drop
+    // over, the error box says why.
+    const QMimeData* dropped = event->mimeData();
+    const bool movedHere = event->source() == this && event->dropAction() == Qt::MoveAction;
+    const qint64 moved = movedHere ? textCursor().selectionEnd() - textCursor().selectionStart() : 0;
+    if (isReadOnly() || !canInsertFromMimeData(dropped) || fits(dropped->text(), moved)) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    QDragLeaveEvent leave; // takes away the caret that showed where the text would go
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    QMetaObject::invokeMethod(this, [] { throw std::length_error(TextExceedsCapacity); }, Qt::QueuedConnection);
 }
 
 QMimeData* TFlatMemo::createMimeDataFromSelection() const

@@ -46,7 +46,7 @@ public:
     void setFontColor(const QColor& color);
 
     // Empties the pane without raising changed(), as the program's own
-    // clearing is no edit of the user's.
+    // clearing is no edit of the user's; the user can undo it as one step.
     void clearLines();
 
     // Pastes the clipboard's text in place of the selection: one changed()
@@ -56,9 +56,9 @@ public:
     void pasteFromClipboard();
 
     // Replaces the whole text as showText() does, drawing suspended until
-    // it is done, with one changed(); the same text leaves the pane
-    // untouched, caret and scroll position included. (A file's text, when
-    // loading.)
+    // it is done, with one changed() and as one step the user can undo;
+    // the same text leaves the pane untouched, caret and scroll position
+    // included. (A file's text, when loading.)
     void replaceText(const QString& text);
 
     // Sets the whole text as setPlainText() does (caret at the start,
@@ -80,9 +80,13 @@ public:
     // into line breaks.)
     QString text() const;
 
-    // The most the pane takes: bytes of a file, characters of a paste.
+    // The most characters the pane takes, whichever way the text comes
+    // (typed, pasted, dropped or loaded), counted as lengthInPane() does.
     qint64 capacity() const { return m_capacity; }
-    void setCapacity(qint64 bytes) { m_capacity = bytes; }
+    void setCapacity(qint64 characters) { m_capacity = characters; }
+    // How many characters `text` takes in the pane: its UTF-16 units, a
+    // CR LF one line break.
+    static qint64 lengthInPane(const QString& text);
 
     // The key press the pane is handling, or nullptr: lets a change
     // handler tell typing from other changes.
@@ -116,6 +120,8 @@ protected:
     // plain text only and comes through here.
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    // A drop that would not fit is refused, the pane as it was.
+    void dropEvent(QDropEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
@@ -144,9 +150,18 @@ private:
     // breaks are paragraph separators. (The panes' own edits compare with
     // it as it is, sparing a pass that rewrites them.)
     QString rawText(int start, int end) const;
-    // The work of showText(): `present` is the text from `start` to the end,
-    // its line breaks paragraph separators or line feeds.
-    void replaceLines(const QString& present, const QString& replacement, int start = 0);
+    // Whether `inserted` fits in place of `replaced` characters.
+    bool fits(const QString& inserted, qint64 replaced) const;
+    // Whether a replacement of the text is a step of the undo history, or
+    // drops it as setPlainText() does.
+    enum class Undo
+    {
+        Kept,
+        Dropped,
+    };
+    // The work of showText() and replaceText(): `present` is the text from
+    // `start` to the end, its line breaks paragraph separators or line feeds.
+    void replaceLines(const QString& present, const QString& replacement, int start, Undo undo);
     // The part of a painted area that Qt's own paint draws in: the
     // document's right margin stays clear, all but a caret's width.
     QRect leftOfRightMargin(QRect area) const;

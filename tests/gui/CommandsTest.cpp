@@ -6,6 +6,7 @@
 #include "platform/TFileDialog.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QScrollBar>
@@ -83,6 +84,9 @@ private slots:
     void pasteBeyondTheCapacity();
     void codePointsLeaveAsTheyCame_data();
     void codePointsLeaveAsTheyCame();
+    void replacingTheInputIsOneUndoableStep_data();
+    void replacingTheInputIsOneUndoableStep();
+    void dropBeyondTheCapacityIsRefused();
 
 private:
     void answerDialogs(std::optional<QString> answer)
@@ -747,6 +751,95 @@ void CommandsTest::codePointsLeaveAsTheyCame()
     m_form->FlatSpeedButton3Click();
     QCOMPARE(QApplication::clipboard()->text(), lines);
     QVERIFY(m_reported.isEmpty());
+}
+
+enum class Replacement { FromClipboardPicture, FromClipboardHtmlOnly, FromClipboardNothing, FromFile };
+Q_DECLARE_METATYPE(Replacement)
+
+void CommandsTest::replacingTheInputIsOneUndoableStep_data()
+{
+    QTest::addColumn<Replacement>("replacement");
+    QTest::addColumn<QString>("replaced"); // what the pane shows after the command
+    QTest::newRow("From Clipboard, a picture") << Replacement::FromClipboardPicture << QString();
+    QTest::newRow("From Clipboard, HTML only") << Replacement::FromClipboardHtmlOnly << QString();
+    QTest::newRow("From Clipboard, nothing") << Replacement::FromClipboardNothing << QString();
+    QTest::newRow("From File") << Replacement::FromFile << QStringLiteral("loaded\ntext");
+}
+
+void CommandsTest::replacingTheInputIsOneUndoableStep()
+{
+    QFETCH(Replacement, replacement);
+    QFETCH(QString, replaced);
+    TFlatMemo* input = m_form->SourceMemo;
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("the user's text"));
+    m_form->LeetText->setChecked(true);
+    m_form->Auto->setChecked(true);
+    auto* offer = new QMimeData;
+    switch (replacement) {
+    case Replacement::FromClipboardPicture: offer->setImageData(QImage(4, 4, QImage::Format_RGB32)); break;
+    case Replacement::FromClipboardHtmlOnly: offer->setHtml(QStringLiteral("<b>bold</b>")); break;
+    default: break;
+    }
+    QApplication::clipboard()->setMimeData(offer);
+    if (replacement == Replacement::FromFile) {
+        writeBytes(m_dir.filePath("in.txt"), "loaded\r\ntext");
+        answerDialogs(m_dir.filePath("in.txt"));
+        QTest::mouseClick(m_form->FlatSpeedButton4, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(m_form->FlatSpeedButton2, Qt::LeftButton);
+    }
+    QCOMPARE(input->text(), replaced);
+
+    GaugeRecorder counter(*m_form);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(input->text(), QStringLiteral("the user's text"));
+    QCOMPARE(counter.runs(), 1); // an undo is a change of the user's
+    QCOMPARE(m_form->ResultMemo->text(), QStringLiteral("th3 us3r's t3xt\n"));
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // and redone
+    QCOMPARE(input->text(), replaced);
+}
+
+void CommandsTest::dropBeyondTheCapacityIsRefused()
+{
+    TFlatMemo* input = m_form->SourceMemo;
+    input->setCapacity(10);
+    input->setPlainText(QStringLiteral("12345"));
+    input->moveCursor(QTextCursor::End);
+    input->setFocus();
+    m_form->LeetText->setChecked(true);
+    m_form->Auto->setChecked(true);
+    QWidget* target = input->viewport();
+    const QPoint at(5, 5);
+    const auto drop = [&](const QString& text) {
+        QMimeData offer;
+        offer.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted() && dropped.dropAction() != Qt::IgnoreAction;
+    };
+
+    QVERIFY(!drop(QStringLiteral("abcdef"))); // the source hears the drop was refused
+    QVERIFY(m_reported.isEmpty());            // and the box comes once the drop is over
+    QCoreApplication::processEvents();
+    QCOMPARE(m_reported, QStringList {"Text exceeds memo capacity."});
+    QCOMPARE(input->text(), QStringLiteral("12345"));
+
+    // The pane goes on as before: a key converts, and one undo takes one edit.
+    GaugeRecorder counter(*m_form);
+    QTest::keyClick(input, Qt::Key_E);
+    QCOMPARE(counter.runs(), 1);
+    QCOMPARE(m_form->ResultMemo->text(), QStringLiteral("123453\n"));
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(input->text(), QStringLiteral("12345"));
+
+    QVERIFY(drop(QStringLiteral("abcde"))); // what fits is taken
+    QCOMPARE(input->text().size(), 10);
 }
 
 QUORBIT_TEST_MAIN(CommandsTest)
