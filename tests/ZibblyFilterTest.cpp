@@ -648,4 +648,123 @@ TEST_F(ZibblyFilter, WriteErrorIsReportedNeverSilent)
     }
 }
 
+// How the output fails in WriteErrorsEndEveryThreadCleanly.
+enum class BrokenOutput
+{
+    FullDevice,     // /dev/full: every write fails
+    FileSizeLimit,  // a file that may not grow past a limit: writes fail part way
+    ReaderGone,     // a pipe nobody reads, SIGPIPE ignored
+    NonBlockingFull // a non-blocking pipe nobody empties
+};
+
+struct WriteErrorCase
+{
+    const char* name;
+    BrokenOutput output;
+    std::vector<std::string> args;
+    bool fileOnStandardInput;
+    const char* reason;
+};
+
+// Starts zibbly with its standard output `outFd` and standard input
+// `inPath`, its writes to files limited to `fileSizeLimit` bytes, SIGPIPE
+// and SIGXFSZ ignored; waits for it.
+Outcome runWithOutput(const std::vector<std::string>& args, int outFd, const fs::path& inPath,
+                      const fs::path& errPath, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int in = ::open(inPath.c_str(), O_RDONLY);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(err, 2) < 0)
+            _exit(126);
+        std::vector<char*> argv {const_cast<char*>(ZIBBLY_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZIBBLY_PATH, argv.data());
+        _exit(127);
+    }
+    Outcome outcome;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = readFile(errPath);
+    return outcome;
+}
+
+class WriteErrors : public ZibblyFilter, public testing::WithParamInterface<WriteErrorCase>
+{
+};
+
+// Whatever way the output fails, on any number of threads and with the
+// input mapped or read, zibbly stops its threads before what they convert
+// goes, says why and exits 1. Each case runs many times: the threads
+// would be caught at a different moment each time.
+TEST_P(WriteErrors, EndEveryThreadCleanly)
+{
+    const WriteErrorCase& broken = GetParam();
+    {
+        std::ofstream out(dir / "input.txt", std::ios::binary);
+        for (int i = 0; i < 1 << 17; ++i)
+            out << "the quick brown fox jumps over the lazy dog " << i << "\n";
+    }
+    const fs::path inPath = broken.fileOnStandardInput ? dir / "input.txt" : fs::path("/dev/null");
+    std::vector<std::string> args = broken.args;
+    if (!broken.fileOnStandardInput)
+        args.push_back((dir / "input.txt").string());
+    constexpr int Runs = 12;
+    constexpr rlim_t FileSizeLimit = 1 << 20;
+    for (int run = 0; run < Runs; ++run) {
+        int outFd = -1;
+        int pipeEnds[2] = {-1, -1};
+        switch (broken.output) {
+        case BrokenOutput::FullDevice: outFd = ::open("/dev/full", O_WRONLY); break;
+        case BrokenOutput::FileSizeLimit:
+            outFd = ::open((dir / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            break;
+        case BrokenOutput::ReaderGone:
+        case BrokenOutput::NonBlockingFull:
+            ASSERT_EQ(::pipe(pipeEnds), 0);
+            outFd = pipeEnds[1];
+            if (broken.output == BrokenOutput::ReaderGone)
+                ::close(std::exchange(pipeEnds[0], -1));
+            else
+                ::fcntl(outFd, F_SETFL, O_NONBLOCK);
+            break;
+        }
+        ASSERT_GE(outFd, 0);
+        const Outcome outcome = runWithOutput(args, outFd, inPath, dir / "stderr", FileSizeLimit);
+        ::close(outFd);
+        if (pipeEnds[0] >= 0)
+            ::close(pipeEnds[0]);
+        ASSERT_EQ(outcome.exitCode, 1) << broken.name << ", run " << run << ": " << outcome.err;
+        ASSERT_EQ(outcome.err, std::string("zibbly: write error: ") + broken.reason + "\n")
+            << broken.name << ", run " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteErrors, testing::Values(
+    WriteErrorCase {"FullDeviceCaseEightThreads", BrokenOutput::FullDevice, {"-z", MappingThreads}, false,
+                    "No space left on device"},
+    WriteErrorCase {"FullDeviceBackwardsEightThreads", BrokenOutput::FullDevice, {"-b", MappingThreads}, false,
+                    "No space left on device"},
+    WriteErrorCase {"FullDeviceFileAsStandardInput", BrokenOutput::FullDevice, {"-b", MappingThreads}, true,
+                    "No space left on device"},
+    WriteErrorCase {"FullDeviceFourThreads", BrokenOutput::FullDevice, {"-b", "--threads=4"}, false,
+                    "No space left on device"},
+    WriteErrorCase {"FileSizeLimitDefaultThreads", BrokenOutput::FileSizeLimit, {"-z", "-b"}, false,
+                    "File too large"},
+    WriteErrorCase {"FileSizeLimitEightThreads", BrokenOutput::FileSizeLimit, {"-b", MappingThreads}, false,
+                    "File too large"},
+    WriteErrorCase {"ReaderGone", BrokenOutput::ReaderGone, {"-b", MappingThreads}, false, "Broken pipe"},
+    WriteErrorCase {"NonBlockingPipeFull", BrokenOutput::NonBlockingFull, {"-z", MappingThreads}, false,
+                    "Resource temporarily unavailable"}),
+    [](const testing::TestParamInfo<WriteErrorCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -103,6 +103,20 @@ bool StretchWorkers::writePending()
     return write(newer());
 }
 
+void StretchWorkers::abandon()
+{
+    std::unique_lock lock(m_mutex);
+    for (Stretch& stretch : m_stretches) {
+        stretch.done += stretch.count - stretch.next; // the parts not taken count as done
+        stretch.next = stretch.count;
+    }
+    for (Stretch& stretch : m_stretches) {
+        waitUntil(m_partDone, lock, m_news, [&stretch] { return stretch.converted(); });
+        stretch.count = stretch.next = stretch.done = 0;
+    }
+    m_error = nullptr;
+}
+
 // The caller's thread takes no part of a later stretch: it would come back
 // to its own work only after that part.
 void StretchWorkers::convertAll(Stretch& stretch, std::unique_lock<std::mutex>& lock)

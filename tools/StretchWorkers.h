@@ -50,6 +50,11 @@ public:
     // Its text may be reused then. False when a write failed.
     bool writePending();
 
+    // Converts no more of what was handed over, and returns once no thread
+    // converts any part of it: the text handed over may then go, however
+    // the caller stops (a failed write, an exception).
+    void abandon();
+
     int errorNumber() const { return m_errorNumber; }
 
     // The processors this process may run on.

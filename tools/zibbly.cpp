@@ -191,6 +191,24 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
     return std::nullopt;
 }
 
+// Declared after what the workers read, has them abandon their work before
+// it goes.
+class WorkersDoneFirst
+{
+public:
+    explicit WorkersDoneFirst(std::optional<StretchWorkers>& workers) : m_workers(workers) {}
+    ~WorkersDoneFirst()
+    {
+        if (m_workers)
+            m_workers->abandon();
+    }
+    WorkersDoneFirst(const WorkersDoneFirst&) = delete;
+    WorkersDoneFirst& operator=(const WorkersDoneFirst&) = delete;
+
+private:
+    std::optional<StretchWorkers>& m_workers;
+};
+
 class Filter
 {
 public:
@@ -330,6 +348,9 @@ private:
         // it is still converted.
         std::optional<FileMapping> chunk;
         std::optional<FileMapping> chunkBefore;
+        // However this ends, the threads are done with the chunks before
+        // they are unmapped.
+        const WorkersDoneFirst workersDone(m_workers);
         off_t chunkStart = start;
         off_t at = start;
         while (at < status.st_size) {
