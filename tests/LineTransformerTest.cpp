@@ -348,6 +348,44 @@ TEST_F(StoppedClock, MatchesTheGeneralPathOnLongLinesWithoutEmoji)
     }
 }
 
+// A word too long to hold twice, converted in chunks last first in the
+// middle of a line, gives the whole line's result: words of every kind of
+// character long enough for many chunks, after words and spaces and before
+// them, cut in chunks of a few bytes so that every kind of neighbour meets
+// a chunk's edge, and of none but ASCII letters, where chunks are exact.
+TEST_F(StoppedClock, LongWordsInChunksGiveTheWholeLinesResult)
+{
+    std::mt19937 generator(20261218);
+    std::uniform_int_distribution<std::size_t> chunkSize(1, 40);
+    const auto noSpaces = [](std::string text) {
+        std::replace(text.begin(), text.end(), ' ', '_');
+        return text;
+    };
+    for (int round = 0; round < 3'000; ++round) {
+        const ConvertOptions options = optionsFromBits(round % OptionCombinations | 4); // Backwards always
+        const std::string before = randomLine(generator);
+        const std::string spaces(round % 3, ' ');
+        const std::string word = round % 5 == 0 ? std::string(1 + round % 97, 'x')
+            : noSpaces(randomLongLine(generator) + randomLineUpToThreeBytes(generator));
+        std::string after;
+        if (round % 2 != 0)
+            after.append(" ").append(randomLine(generator));
+        const std::string line = before + spaces + word + after;
+
+        now = static_cast<std::uint32_t>(generator());
+        std::string pieces;
+        transformer.beginLine(options);
+        const std::size_t beforeEnd = LineTransformer::pieceLength(before + spaces + 'x', options);
+        transformer.appendLinePiece(std::string_view(line).substr(0, beforeEnd), options, pieces, false);
+        transformer.convertLongWord(std::string_view(line).substr(beforeEnd, before.size() + spaces.size()
+                                                                                  + word.size() - beforeEnd),
+                                    options, chunkSize(generator), [&](std::string_view chunk) { pieces += chunk; });
+        transformer.appendLinePiece(after, options, pieces, true);
+        ASSERT_EQ(pieces, reference::convert(line, options, referenceRandom))
+            << "options " << (round % OptionCombinations | 4) << ", line " << testing::PrintToString(line);
+    }
+}
+
 // Whole lines converted at once come out as each line converted alone and
 // ended by an LF: each seeded afresh (the clock moves on at every reading
 // here), each dropping its own last space under Backwards. Texts of a few

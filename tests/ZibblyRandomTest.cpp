@@ -85,3 +85,17 @@ TEST(ZibblyRandom, JumpsAheadAsDrawsOneAtATime)
         EXPECT_EQ(jumped, stepping.state());
     }
 }
+
+// A long word's chunks are converted out of order, each from the state
+// the draws before it lead to.
+TEST(ZibblyRandom, JumpsAnyNumberOfDrawsAtOnce)
+{
+    ZibblyRandom random;
+    for (const std::uint64_t draws : {0u, 1u, 2u, 15u, 16u, 17u, 1000u, 123'457u}) {
+        random.seed(20261218);
+        for (std::uint64_t k = 0; k < draws; ++k)
+            random.draw(3);
+        EXPECT_EQ(ZibblyRandom::stateAfterDraws(20261218, draws), random.state()) << draws << " draws";
+    }
+}
+

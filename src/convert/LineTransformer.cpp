@@ -1529,6 +1529,82 @@ std::size_t LineTransformer::pieceLength(std::string_view unfinishedLine, const 
     return 0;
 }
 
+namespace {
+
+// Whether the well-formed character of `length` bytes at `at` always breaks
+// from its neighbours (grapheme::Solo).
+bool isSoloAt(std::string_view text, std::size_t at, std::size_t length)
+{
+    char32_t codePoint = 0;
+    return utf8::decode(text.substr(at), codePoint) == length && length > 0
+        && (grapheme::flagsOf(codePoint) & grapheme::Solo) != 0;
+}
+
+// The first offset from `from` on between two characters that always break,
+// or the text's end: there a cluster ends whatever stands on either side,
+// and the text on each side falls into clusters as it does in the whole.
+std::size_t firstSoloBoundary(std::string_view text, std::size_t from)
+{
+    constexpr std::size_t LongestSequence = 4;
+    for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size(); ++at) {
+        if (utf8::isContinuation(static_cast<unsigned char>(text[at])))
+            continue;
+        std::size_t before = at - 1;
+        while (before > 0 && at - before < LongestSequence && utf8::isContinuation(static_cast<unsigned char>(text[before])))
+            --before;
+        if (isSoloAt(text, before, at - before) && isSoloAt(text, at, utf8::sequenceLength(text.substr(at))))
+            return at;
+    }
+    return text.size();
+}
+
+// The characters the case pass counts in `text`, one draw each: a byte
+// that is not UTF-8 is a character of its own.
+std::uint64_t characterCount(std::string_view text)
+{
+    std::uint64_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count)
+        at += std::max<std::size_t>(1, utf8::sequenceLength(text.substr(at)));
+    return count;
+}
+
+} // namespace
+
+std::vector<LineTransformer::WordCut> LineTransformer::cutLongWord(std::string_view word, std::size_t chunkSize,
+                                                                   bool countDraws)
+{
+    std::vector<WordCut> cuts {{0, 0}};
+    while (cuts.back().start < word.size()) {
+        const std::size_t start = cuts.back().start;
+        const std::size_t end = firstSoloBoundary(word, start + chunkSize);
+        const std::uint64_t draws = countDraws ? characterCount(word.substr(start, end - start)) : 0;
+        cuts.push_back({end, cuts.back().drawsBefore + draws});
+    }
+    return cuts;
+}
+
+void LineTransformer::convertLongWord(std::string_view spacesAndWord, const ConvertOptions& options,
+                                      std::size_t chunkSize, const std::function<void(std::string_view)>& write)
+{
+    // Spaces keep their place and case; each takes its draw.
+    const std::size_t spaces = std::min(spacesAndWord.find_first_not_of(Space), spacesAndWord.size());
+    if (spaces > 0)
+        write(spacesAndWord.substr(0, spaces));
+    const std::string_view word = spacesAndWord.substr(spaces);
+    const std::uint32_t start = ZibblyRandom::stateAfterDraws(m_random.state(), options.zibblyCase ? spaces : 0);
+    const std::vector<WordCut> cuts = cutLongWord(word, chunkSize, options.zibblyCase);
+    for (std::size_t chunk = cuts.size() - 1; chunk-- > 0;) {
+        const std::string_view text = word.substr(cuts[chunk].start, cuts[chunk + 1].start - cuts[chunk].start);
+        if (options.zibblyCase)
+            m_random.seed(ZibblyRandom::stateAfterDraws(start, cuts[chunk].drawsBefore));
+        if (m_chunkBuffer.size() < text.size() + TargetSlack)
+            m_chunkBuffer.resize(text.size() + TargetSlack);
+        write(std::string_view(m_chunkBuffer.data(), convertLinePiece(text, options, m_chunkBuffer.data(), false)));
+    }
+    if (options.zibblyCase)
+        m_random.seed(ZibblyRandom::stateAfterDraws(start, cuts.back().drawsBefore));
+}
+
 void LineTransformer::appendLinePiece(std::string_view piece, const ConvertOptions& options, std::string& out,
                                       bool lastPiece)
 {

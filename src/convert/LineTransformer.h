@@ -4,6 +4,8 @@
 #include "ZibblyRandom.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +71,28 @@ public:
     // whole). 0 when nothing can be yet.
     static std::size_t pieceLength(std::string_view unfinishedLine, const ConvertOptions& options);
 
+    // A word too long to hold twice, under Backwards: `spacesAndWord` is the
+    // spaces before the word, if any, then the word, which holds no space.
+    // Converted as the middle of a line in convertLinePiece() would be, but
+    // in chunks of about `chunkSize` bytes cut where the word's two sides
+    // reverse apart (between two characters that always break), so that no
+    // more than a chunk is held beside it. `write` takes the result in
+    // order, the word's last chunk first; the generator is left where the
+    // whole would leave it.
+    void convertLongWord(std::string_view spacesAndWord, const ConvertOptions& options, std::size_t chunkSize,
+                         const std::function<void(std::string_view)>& write);
+
 private:
+    // Where a long word is cut into chunks: each chunk's start, with the
+    // draws the case pass makes before it; the last entry is the word's
+    // end with the draws of the whole word.
+    struct WordCut
+    {
+        std::size_t start;
+        std::uint64_t drawsBefore;
+    };
+    static std::vector<WordCut> cutLongWord(std::string_view word, std::size_t chunkSize, bool countDraws);
+
     // `out` must have room for TargetSlack bytes past the line.
     void characterPass(std::string_view line, const ConvertOptions& options, char* out);
     // characterPass() of `text` (characterPassByLine() for whole lines) into
@@ -94,6 +117,7 @@ private:
     std::string m_passBuffer; // only ever grows, so that it is filled only once
     std::vector<std::size_t> m_lineFeeds; // where the LFs of the lines last passed are
     RecentWords m_recentWords;
+    std::string m_chunkBuffer; // a long word's chunk, converted
 };
 
 } // namespace quorbit

@@ -49,6 +49,20 @@ public:
         return state * Jumps[steps].multiplier + Jumps[steps].increment;
     }
 
+    // The state `draws` draws after `state`, however many: the jump of
+    // that many steps, put together from jumps of powers of two.
+    static constexpr std::uint32_t stateAfterDraws(std::uint32_t state, std::uint64_t draws)
+    {
+        Jump step {Multiplier, 1u};
+        Jump total {1u, 0u};
+        for (; draws != 0; draws >>= 1) {
+            if ((draws & 1u) != 0)
+                total = {total.multiplier * step.multiplier, total.increment * step.multiplier + step.increment};
+            step = {step.multiplier * step.multiplier, step.increment * step.multiplier + step.increment};
+        }
+        return state * total.multiplier + total.increment;
+    }
+
     std::uint32_t state() const { return m_state; }
 
     // Milliseconds since midnight UTC, 0 to 86,399,999.
