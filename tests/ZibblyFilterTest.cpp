@@ -538,6 +538,103 @@ TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
     }
 }
 
+Outcome runWithOutput(const std::vector<std::string>& args, int outFd, const fs::path& inPath,
+                      const fs::path& errPath, rlim_t fileSizeLimit = RLIM_INFINITY);
+
+// Peak memory in kilobytes of zibbly run with `args` (GNU time measures it:
+// a process started from this one would count this one's memory as its
+// own, as the peak survives exec); -1 when it failed.
+long peakKilobytes(const std::vector<std::string>& args, const fs::path& input, const fs::path& peakFile,
+                   const fs::path& output = "/dev/null")
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        // AddressSanitizer holds freed blocks back for a while, which
+        // would count as zibbly's own; elsewhere this is ignored.
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(sanitizerOptions ? sanitizerOptions : "") + ":quarantine_size_mb=1";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        std::vector<char*> argv {const_cast<char*>(GnuTime), const_cast<char*>("--format=%M"),
+                                 const_cast<char*>("--output"), const_cast<char*>(peakFile.c_str()),
+                                 const_cast<char*>(ZIBBLY_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(GnuTime, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::stol(readFile(peakFile));
+}
+
+// A word of any length is held once, in the line being read, and goes out
+// in chunks as it is reversed: never the word two or three times over.
+TEST_F(ZibblyFilter, LongWordIsHeldOnce)
+{
+    constexpr std::size_t WordSize = std::size_t(96) << 20;
+    const std::string unit = "zibbly\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x91\x8D";
+    {
+        std::ofstream out(dir / "word.txt", std::ios::binary);
+        for (std::size_t written = 0; written < WordSize; written += unit.size())
+            out << unit;
+        out << " end\n";
+    }
+    // The floor: what zibbly holds for text of short words.
+    constexpr long Kilobyte = 1024;
+    constexpr long AllowedBeside = 24 << 10; // kilobytes beside the word's 1.5 times
+    const long allowed = static_cast<long>(WordSize) / Kilobyte * 3 / 2 + AllowedBeside;
+    for (const char* option : {"-b", "-zlb"}) {
+        const long peak = peakKilobytes({option, "--threads=1"}, dir / "word.txt", dir / "peak", dir / "out.txt");
+        ASSERT_GT(peak, 0) << option;
+        EXPECT_LT(peak, allowed) << option << ": a word of " << WordSize / (1 << 20) << " MiB";
+    }
+    // And it comes out whole, its characters in reverse order.
+    const std::string reversedUnit = "\xF0\x9F\x91\x8D\xE4\xB8\xAD\xC3\xA9ylbbiz";
+    const Outcome backwards = run({"-b", "word.txt"});
+    ASSERT_EQ(backwards.exitCode, 0);
+    std::string expected;
+    for (std::size_t written = 0; written < WordSize; written += unit.size())
+        expected += reversedUnit;
+    EXPECT_TRUE(backwards.out == expected + " dne\n") << "the reversed word differs";
+}
+
+// A word too long for the memory there is ends in a clear word, never in
+// the kernel killing the process: here the memory is what the process may
+// map, and the word a sparse file of zero bytes.
+TEST_F(ZibblyFilter, WordTooLongForMemoryIsReported)
+{
+#if ZIBBLY_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer maps more than the limit for itself";
+#endif
+    constexpr off_t WordSize = off_t(1) << 30;
+    constexpr rlim_t MappableMemory = rlim_t(256) << 20;
+    {
+        std::ofstream(dir / "zeros");
+    }
+    fs::resize_file(dir / "zeros", WordSize);
+    const int out = ::open("/dev/null", O_WRONLY);
+    const std::vector<std::string> args = {"-b", "--threads=1"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit limit {MappableMemory, MappableMemory};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const Outcome outcome = runWithOutput(args, out, dir / "zeros", dir / "stderr");
+        _exit(outcome.exitCode);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ::close(out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(dir / "stderr"), "zibbly: memory exhausted\n");
+}
+
 TEST_F(ZibblyFilter, LineInPiecesComesOutAsAWhole)
 {
     std::string line;
@@ -670,7 +767,7 @@ struct WriteErrorCase
 // `inPath`, its writes to files limited to `fileSizeLimit` bytes, SIGPIPE
 // and SIGXFSZ ignored; waits for it.
 Outcome runWithOutput(const std::vector<std::string>& args, int outFd, const fs::path& inPath,
-                      const fs::path& errPath, rlim_t fileSizeLimit = RLIM_INFINITY)
+                      const fs::path& errPath, rlim_t fileSizeLimit)
 {
     const pid_t pid = fork();
     if (pid == 0) {

@@ -78,11 +78,60 @@ std::string_view LineConverter::convertWholeLines(std::string_view block, Output
     return block.substr(wholeLines);
 }
 
+void LineConverter::convertInto(std::string_view part, bool lineEnds, OutputBuffer& output)
+{
+    if (m_options.backwards && part.size() > LongWordSize)
+        convertWithLongWords(part, lineEnds, output);
+    else
+        convertPiece(part, lineEnds, output);
+}
+
+void LineConverter::convertWithLongWords(std::string_view part, bool lineEnds, OutputBuffer& output)
+{
+    const auto chunkInto = [this, &output](std::string_view chunk) {
+        output.append(chunk);
+        if (m_drain && output.full())
+            m_drain();
+    };
+    for (std::size_t wordStart = 0; wordStart < part.size();) {
+        const std::size_t wordEnd = std::min(part.find(' ', wordStart), part.size());
+        if (wordEnd - wordStart <= LongWordSize) {
+            wordStart = wordEnd + 1;
+            continue;
+        }
+        // The words before it, then the spaces before it with the word.
+        const std::size_t spacesStart = wordStart == 0 ? 0 : part.find_last_not_of(' ', wordStart - 1) + 1;
+        convertInPieces(part.substr(0, spacesStart), false, output);
+        m_transformer.convertLongWord(part.substr(spacesStart, wordEnd - spacesStart), m_options, LongWordSize,
+                                      chunkInto);
+        part.remove_prefix(wordEnd);
+        wordStart = 0;
+    }
+    convertInPieces(part, lineEnds, output);
+}
+
+void LineConverter::convertInPieces(std::string_view text, bool lineEnds, OutputBuffer& output)
+{
+    while (text.size() > LongWordSize) {
+        // Its words being no longer, a space stands within every stretch of
+        // LongWordSize + 1 bytes.
+        std::size_t pieceEnd = text.rfind(' ', LongWordSize + 1);
+        if (pieceEnd == 0 || pieceEnd == std::string_view::npos)
+            pieceEnd = text.find(' ', 1);
+        if (pieceEnd == std::string_view::npos)
+            break;
+        convertPiece(text.substr(0, pieceEnd), false, output);
+        text.remove_prefix(pieceEnd);
+    }
+    if (!text.empty() || lineEnds)
+        convertPiece(text, lineEnds, output);
+}
+
 // Converts straight into the output buffer, which is never filled first,
 // then writes the line break after a line's last part. The break lands in
 // the slack past the converted bytes: lines are short, and a second call
 // per line to append it cost a few per cent of the time.
-void LineConverter::convertInto(std::string_view part, bool lineEnds, OutputBuffer& output)
+void LineConverter::convertPiece(std::string_view part, bool lineEnds, OutputBuffer& output)
 {
     static_assert(quorbit::LineTransformer::TargetSlack >= 2);
     char* target = output.room(part.size() + quorbit::LineTransformer::TargetSlack);

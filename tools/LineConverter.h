@@ -6,6 +6,7 @@
 #include "LineTransformer.h"
 #include "ZibblyRandom.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -48,12 +49,26 @@ public:
     // True between lines: the next byte fed starts a new one.
     bool holdsNothing() const { return m_splitter.holdsNothing(); }
 
+    // Under Backwards a word longer than this goes out in chunks as it is
+    // converted, so that it is held once, in the line being read.
+    static constexpr std::size_t LongWordSize = LineSplitter::DefaultPieceSize;
+    // Writes out what the output holds, when a long word's chunks have
+    // filled it; throws when the output fails. Without it, the output
+    // grows by the whole word.
+    void setDrain(std::function<void()> drain) { m_drain = std::move(drain); }
+
 private:
     // What the splitter calls with each line part it cuts: onLine(), into
     // `output`.
     auto linesInto(OutputBuffer& output);
     std::string_view convertWholeLines(std::string_view block, OutputBuffer& output);
     void convertInto(std::string_view part, bool lineEnds, OutputBuffer& output);
+    void convertPiece(std::string_view piece, bool lineEnds, OutputBuffer& output);
+    // A part with a word longer than LongWordSize: the words around it in
+    // pieces as ever, each long word in chunks.
+    void convertWithLongWords(std::string_view part, bool lineEnds, OutputBuffer& output);
+    // Pieces of `text` (words of up to LongWordSize) that end before a space.
+    void convertInPieces(std::string_view text, bool lineEnds, OutputBuffer& output);
     void onLine(std::string_view part, bool lineEnds, OutputBuffer& output);
 
     quorbit::ConvertOptions m_options;
@@ -62,4 +77,5 @@ private:
     LineSplitter m_splitter;
     bool m_crlf;
     bool m_lineStarted = false;
+    std::function<void()> m_drain;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineBuffer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -93,7 +95,7 @@ private:
             onLine(tail, true);
         } else {
             m_partialLine.append(tail);
-            onLine(std::string_view(m_partialLine), true);
+            onLine(m_partialLine.view(), true);
             m_partialLine.clear();
         }
         m_lineStarted = false;
@@ -105,15 +107,15 @@ private:
     {
         if (!m_pieceLength || m_partialLine.size() < m_nextPieceAttempt)
             return;
-        const std::size_t length = m_pieceLength(m_partialLine);
+        const std::size_t length = m_pieceLength(m_partialLine.view());
         if (length == 0) {
             // Nothing can go yet (one huge word): look again only once the
             // line has doubled, so that the search stays linear.
             m_nextPieceAttempt = 2 * m_partialLine.size();
             return;
         }
-        onLine(std::string_view(m_partialLine).substr(0, length), false);
-        m_partialLine.erase(0, length);
+        onLine(m_partialLine.view().substr(0, length), false);
+        m_partialLine.eraseFront(length);
         m_lineStarted = true;
         m_nextPieceAttempt = m_pieceSize;
     }
@@ -121,7 +123,7 @@ private:
     PieceLength m_pieceLength;
     std::size_t m_pieceSize = DefaultPieceSize;
     std::size_t m_nextPieceAttempt = DefaultPieceSize;
-    std::string m_partialLine;
+    LineBuffer m_partialLine;
     bool m_lineStarted = false;
     bool m_afterCarriageReturn = false;
 };

@@ -191,6 +191,12 @@ std::optional<int> parseArguments(int argc, char** argv, Settings& settings)
     return std::nullopt;
 }
 
+// Thrown where a failed write, already reported, ends the conversion in
+// the middle of a line.
+struct OutputFailed
+{
+};
+
 // Declared after what the workers read, has them abandon their work before
 // it goes.
 class WorkersDoneFirst
@@ -251,7 +257,12 @@ public:
             closeFile(fd, isStandardInput);
             return true;
         }
-        const bool written = convertStream(fd, name, known ? &status : nullptr, readFailed);
+        bool written = false;
+        try {
+            written = convertStream(fd, name, known ? &status : nullptr, readFailed);
+        } catch (const OutputFailed&) {
+            // Already reported.
+        }
         closeFile(fd, isStandardInput);
         return written;
     }
@@ -292,6 +303,10 @@ private:
     bool convertStream(int fd, const std::string& name, const struct stat* status, bool& readFailed)
     {
         LineConverter lines(m_settings.lines);
+        lines.setDrain([this] {
+            if (!flushOutput(true))
+                throw OutputFailed();
+        });
         if (status && !convertMapped(fd, name, *status, lines))
             return false;
         Read read = readBlock(fd, name, m_block.get(), readFailed);
@@ -503,7 +518,7 @@ int main(int argc, char** argv)
     try {
         return run(settings);
     } catch (const std::bad_alloc&) {
-        std::fputs("zibbly: out of memory\n", stderr);
+        std::fputs("zibbly: memory exhausted\n", stderr);
         return ExitFailure;
     }
 }
