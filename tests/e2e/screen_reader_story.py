@@ -94,6 +94,28 @@ def opened():
         return log.read().splitlines()
 
 
+def events_during(action, kinds):
+    """The AT-SPI events of `kinds` that quorbit sends while `action` runs,
+    as (type, detail1, detail2, any_data), in order."""
+    from gi.repository import GLib
+    heard = []
+
+    def listen(event):
+        if event.host_application is not None and event.host_application.name == "quorbit":
+            heard.append((event.type, event.detail1, event.detail2, event.any_data))
+
+    def act():
+        action()
+        GLib.timeout_add(1000, lambda: pyatspi.Registry.stop() and False)
+        return False
+
+    pyatspi.Registry.registerEventListener(listen, *kinds)
+    GLib.timeout_add(200, act)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(listen, *kinds)
+    return heard
+
+
 def answer_file_dialog(title, path):
     """Types a path into the dialog the last action opened, as a user would."""
     window = wait_for(f'the "{title}" dialog', lambda: subprocess.run(
@@ -184,6 +206,30 @@ try:
     answer_file_dialog("Open", loaded)
     wait_for("the loaded file", lambda: text_of(control("text", "Input text")) == "loaded\n")
     check("From File", text_of(control("text", "Input text")), "loaded\n")
+
+    # AT-SPI counts characters: an emoji is one, whatever Qt counts.
+    emoji = "\U0001F600"
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=(emoji * 3 + "abc").encode(), timeout=5)
+    press(control("push button", "From Clipboard"))
+    wait_for("the emoji in the input", lambda: text_of(control("text", "Input text")) == emoji * 3 + "abc")
+    pane = control("text", "Input text")
+    text = pane.queryText()
+    check("three emoji and abc are six characters", text.characterCount, 6)
+    check("the caret after the last of them", text.caretOffset, 6)
+    check("the fourth character", text.getText(3, 4), "a")
+    check("an emoji whole", text.getText(0, 1), emoji)
+    check("the character at an emoji's offset", text.getTextAtOffset(1, pyatspi.TEXT_BOUNDARY_CHAR),
+          (emoji, 1, 2))
+    text.setCaretOffset(2)
+    check("the caret set between two emoji", text.caretOffset, 2)
+    editable = pane.queryEditableText()
+    heard = events_during(lambda: editable.insertText(3, "x", 1),
+                          ["object:text-changed:insert", "object:text-caret-moved"])
+    check("an insertion told at its character offset",
+          [e for e in heard if e[0].startswith("object:text-changed")], [("object:text-changed:insert", 3, 1, "x")])
+    heard = events_during(lambda: editable.deleteText(1, 2), ["object:text-changed:delete"])
+    check("a removed emoji told as one character", [e[:3] for e in heard], [("object:text-changed:delete", 1, 1)])
+    check("the text after both", text_of(pane), emoji * 2 + "xabc")
 
     for role, name in [("link", "Help"), ("link", "quorbit@example.org"), ("link", "www.example.org/quorbit")]:
         press(control(role, name))

@@ -26,6 +26,7 @@ enum class Way { Keys, ScreenReaderAction };
 Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(QAccessible::Role)
+Q_DECLARE_METATYPE(QAccessible::TextBoundaryType)
 
 class AccessibilityTest : public FormTest
 {
@@ -41,6 +42,9 @@ private slots:
     void screenReaderSees();
     void backgroundIsANamelessGraphic();
     void gaugeHasAValue();
+    void panesCountCharactersNotUnits();
+    void paneUnitsAroundACharacter_data();
+    void paneUnitsAroundACharacter();
     void linksActAsClicks();
     void denseScreenShowsTwiceTheArtwork_data();
     void denseScreenShowsTwiceTheArtwork();
@@ -261,6 +265,94 @@ void AccessibilityTest::denseScreenShowsTwiceTheArtwork()
                  qPrintable(QStringLiteral("ratio %1, %2 drawn, %3 artwork").arg(ratio)
                                 .arg(QDebug::toString(drawn.size()), QDebug::toString(artwork.size()))));
     }
+}
+
+namespace {
+
+const QString Emoji = QStringLiteral("\U0001F600");
+
+} // namespace
+
+// AT-SPI counts characters, Qt UTF-16 units: three emoji and "abc" are six
+// characters, every offset a screen reader reads or sets counts them so.
+void AccessibilityTest::panesCountCharactersNotUnits()
+{
+    TFlatMemo* input = m_form->SourceMemo;
+    input->setPlainText(Emoji + Emoji + Emoji + QStringLiteral("abc\n") + Emoji + QStringLiteral("d"));
+    input->moveCursor(QTextCursor::End);
+    QAccessibleTextInterface* text = readerView("SourceMemo")->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 9);
+    QCOMPARE(text->cursorPosition(), 9);
+    QCOMPARE(text->text(3, 4), QStringLiteral("a"));
+    QCOMPARE(text->text(0, 1), Emoji);
+    QCOMPARE(text->text(5, 9), QStringLiteral("c\n") + Emoji + QStringLiteral("d"));
+    QCOMPARE(text->text(0, -1), input->text());
+
+    text->setCursorPosition(8);
+    QCOMPARE(input->textCursor().position(), 12); // after the second line's emoji
+    QCOMPARE(text->cursorPosition(), 8);
+    text->setSelection(0, 1, 3);
+    QCOMPARE(input->textCursor().selectedText(), Emoji + Emoji);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(1, 3));
+    QCOMPARE(text->selectionCount(), 1);
+    QVERIFY(text->characterRect(2).isValid());
+
+    QAccessibleEditableTextInterface* editable = readerView("SourceMemo")->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(3, QStringLiteral("x"));
+    QCOMPARE(input->text(), Emoji + Emoji + Emoji + QStringLiteral("xabc\n") + Emoji + QStringLiteral("d"));
+    editable->deleteText(1, 2);
+    QCOMPARE(input->text(), Emoji + Emoji + QStringLiteral("xabc\n") + Emoji + QStringLiteral("d"));
+    editable->replaceText(7, 8, QStringLiteral("e"));
+    QCOMPARE(input->text(), Emoji + Emoji + QStringLiteral("xabc\ned"));
+    QCOMPARE(text->characterCount(), 9);
+
+    // The output pane reads so too, and takes no edit.
+    m_form->ResultMemo->setPlainText(Emoji + QStringLiteral("z"));
+    QCOMPARE(readerView("ResultMemo")->textInterface()->characterCount(), 2);
+    QVERIFY(!readerView("ResultMemo")->editableTextInterface());
+}
+
+void AccessibilityTest::paneUnitsAroundACharacter_data()
+{
+    QTest::addColumn<QAccessible::TextBoundaryType>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // The text: Emoji Emoji " go on\n" Emoji "x"
+    QTest::newRow("character, an emoji") << QAccessible::CharBoundary << 1 << Emoji << 1 << 2 << Emoji << " ";
+    QTest::newRow("character after emoji") << QAccessible::CharBoundary << 3 << "g" << 3 << 4 << " " << "o";
+    QTest::newRow("word") << QAccessible::WordBoundary << 4 << "go" << 3 << 5 << " " << " ";
+    QTest::newRow("line") << QAccessible::LineBoundary << 2 << Emoji + Emoji + " go on\n" << 0 << 9 << ""
+                          << Emoji + "x";
+    QTest::newRow("second line") << QAccessible::LineBoundary << 10 << Emoji + "x" << 9 << 11
+                                 << Emoji + Emoji + " go on\n" << "";
+}
+
+void AccessibilityTest::paneUnitsAroundACharacter()
+{
+    QFETCH(QAccessible::TextBoundaryType, boundary);
+    QFETCH(int, offset);
+    QFETCH(QString, at);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    m_form->SourceMemo->setPlainText(Emoji + Emoji + QStringLiteral(" go on\n") + Emoji + QStringLiteral("x"));
+    QAccessibleTextInterface* text = readerView("SourceMemo")->textInterface();
+    int unitStart = -1;
+    int unitEnd = -1;
+    QCOMPARE(text->textAtOffset(offset, boundary, &unitStart, &unitEnd), at);
+    QCOMPARE(std::pair(unitStart, unitEnd), std::pair(start, end));
+    QCOMPARE(text->textBeforeOffset(offset, boundary, &unitStart, &unitEnd), before);
+    QCOMPARE(text->textAfterOffset(offset, boundary, &unitStart, &unitEnd), after);
 }
 
 QUORBIT_TEST_MAIN(AccessibilityTest)
