@@ -168,7 +168,8 @@ Replacement replaceAtomically(const QByteArray& path, const struct stat* old, co
     auto created = createBeside(path, old ? PrivateFileMode : NewFileMode);
     if (!created)
         return Replacement::NotPossible;
-    auto& [file, temporaryName] = *created;
+    FileDescriptor& file = created->first;
+    const QByteArray& temporaryName = created->second;
     const auto abandon = [&temporaryName](Replacement outcome) {
         ::unlink(temporaryName.constData());
         return outcome;
