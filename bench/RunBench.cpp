@@ -6,7 +6,7 @@
 // - one keystroke with Auto-Zibbly ticked and 16,000 lines of input, and a
 //   burst of keys typed into 5 MiB while the window is busy.
 
-#include "ZibblyUnit.h"
+#include "window/ZibblyUnit.h"
 #include "flat/TFlatMemo.h"
 #include "platform/TApplication.h"
 #include "platform/TFileDialog.h"

@@ -2,7 +2,7 @@
 // the README's screenshot. Usage: screenshot OUTPUT.png
 // (run with QT_QPA_PLATFORM=offscreen)
 
-#include "ZibblyUnit.h"
+#include "window/ZibblyUnit.h"
 #include "flat/TFlatMemo.h"
 #include "flat/TFlatProgressBar.h"
 #include "platform/TApplication.h"

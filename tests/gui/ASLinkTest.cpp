@@ -2,7 +2,7 @@
 // pass and its triggers, URLs, clicks, hover, accelerators and focus; and
 // the window's help picture and contact links.
 
-#include "ASLink.h"
+#include "label/ASLink.h"
 #include "FormTestSupport.h"
 #include "UrlRecorder.h"
 

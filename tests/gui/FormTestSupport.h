@@ -4,8 +4,8 @@
 // shows it, a recorder of the gauge's steps, and a main() that runs a suite
 // under our application object (and so its error box).
 
-#include "ASLink.h"
-#include "ZibblyUnit.h"
+#include "label/ASLink.h"
+#include "window/ZibblyUnit.h"
 #include "flat/TFlatHint.h"
 #include "flat/TFlatMemo.h"
 #include "flat/TFlatProgressBar.h"

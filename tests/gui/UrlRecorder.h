@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ASLink.h"
+#include "label/ASLink.h"
 
 #include <QDesktopServices>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ZibblyUnit.h"
 
-#include "ASLink.h"
+#include "label/ASLink.h"
 #include "QuorbitVersion.h"
 #include "flat/TFlatHint.h"
 #include "flat/TFlatMemo.h"

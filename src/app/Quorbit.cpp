@@ -2,7 +2,7 @@
 // the window is closed.
 
 #include "QuorbitVersion.h"
-#include "ZibblyUnit.h"
+#include "window/ZibblyUnit.h"
 #include "platform/TApplication.h"
 
 #include <QMessageBox>

@@ -1,0 +1,4 @@
+// The core may use the standard library and itself.
+#include "LineTransformer.h"
+
+#include <string>

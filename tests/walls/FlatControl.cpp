@@ -1,0 +1,3 @@
+// The flat controls may use Qt and the support headers.
+#include "ChangeValue.h"
+#include "flat/TFlatMemo.h"

@@ -1,0 +1,2 @@
+// The label knows nothing of the conversion core.
+#include "LineTransformer.h"

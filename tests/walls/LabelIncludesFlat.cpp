@@ -1,0 +1,2 @@
+// The label knows nothing of the flat controls.
+#include "flat/TFlatMemo.h"

@@ -1,0 +1,2 @@
+// The platform layer knows nothing of the window above it.
+#include "window/ZibblyUnit.h"
