@@ -2,6 +2,7 @@
 // the window is closed.
 
 #include "QuorbitVersion.h"
+#include "window/AccessibleInterfaces.h"
 #include "window/ZibblyUnit.h"
 #include "platform/TApplication.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     StartMessages::s_qtHandler = qInstallMessageHandler(&StartMessages::hold);
     TApplication application(argc, argv);
     StartMessages::release();
+    installAccessibleInterfaces();
     // The desktop matches the window to its menu entry and icon by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORBIT_APPLICATION_ID));
     try {

@@ -1,10 +1,8 @@
 #include "TFlatMemo.h"
 
-#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 #include "FlatDefaults.h"
 #include "LineWindow.h"
-#include "TFlatMemoAccessible.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -103,12 +101,6 @@ TFlatMemo::TFlatMemo(QWidget* parent)
     setTabChangesFocus(true);
     m_scrollCorner->setAutoFillBackground(true);
     setCornerWidget(m_scrollCorner);
-    installAccessibleFactory<TFlatMemoAccessible, TFlatMemo>();
-    static const bool eventsInCharacters = [] {
-        TFlatMemoAccessible::tellEventsInCharacters();
-        return true;
-    }();
-    Q_UNUSED(eventsInCharacters);
     updateColors();
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TFlatMemo::keepCaretLineLayout);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {

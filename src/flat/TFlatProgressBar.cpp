@@ -1,9 +1,7 @@
 #include "TFlatProgressBar.h"
 
-#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 #include "FlatDefaults.h"
-#include "TFlatProgressBarAccessible.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -23,7 +21,6 @@ TFlatProgressBar::TFlatProgressBar(QWidget* parent)
     , m_colorBorder(DefaultBorder)
     , m_colorElement(DefaultElement)
 {
-    installAccessibleFactory<TFlatProgressBarAccessible, TFlatProgressBar>();
 }
 
 void TFlatProgressBar::setPosition(int position)

@@ -1,7 +1,5 @@
 #include "ASLink.h"
 
-#include "ASLinkAccessible.h"
-#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 
 #include "platform/WinShell.h"
@@ -67,7 +65,6 @@ std::intptr_t ShellLaunch(const QString& fileName, const QString& params, const 
 TASLink::TASLink(QWidget* parent)
     : QWidget(parent)
 {
-    installAccessibleFactory<ASLinkAccessible, TASLink>();
     resize(CreationWidth, CreationHeight);
     m_savedFontColor = m_fontColor;
     setTransparent(true);

@@ -34,7 +34,6 @@ std::intptr_t ShellLaunch(const QString& fileName, const QString& params, const 
 class TASLink : public QWidget
 {
     Q_OBJECT
-    friend class ASLinkAccessible; // its press action is a click
     Q_PROPERTY(TAlignment Alignment READ alignment WRITE setAlignment)
     Q_PROPERTY(bool AutoSize READ autoSize WRITE setAutoSize)
     Q_PROPERTY(TTextLayout Layout READ layout WRITE setLayout)
@@ -124,13 +123,16 @@ public:
     bool focusControlFocused() const { return m_focusControlFocused; }
     TColor savedFontColor() const { return m_savedFontColor; }
 
+    // What a click runs: OnClick, then the link opens. A screen reader's
+    // press action runs it too.
+    void Click();
+
 signals:
     // OnClick: runs before the link opens.
     void clicked();
 
 protected:
     void Paint();
-    void Click();
     void Notification(QObject* component);
 
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,7 @@
 #include "TImage.h"
 
-#include "AccessibleFactory.h"
 #include "ChangeValue.h"
 #include "JpegDecoder.h"
-#include "TImageAccessible.h"
 
 #include <QFile>
 #include <QPainter>
@@ -57,7 +55,6 @@ QImage seeThroughCleared(const QImage& picture)
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
-    installAccessibleFactory<TImageAccessible, TImage>();
 }
 
 void TImage::setPicture(const QString& path)

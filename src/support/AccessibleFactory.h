@@ -5,8 +5,8 @@
 #include <QString>
 
 // Lets screen readers see every widget of class `Widget` (which has
-// Q_OBJECT) through `Interface`, made from a `Widget*`. Called from the
-// widget's constructor; the factory is installed once.
+// Q_OBJECT) through `Interface`, made from a `Widget*`; the factory is
+// installed once, however often this is called.
 template <typename Interface, typename Widget>
 void installAccessibleFactory()
 {

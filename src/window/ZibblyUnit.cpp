@@ -311,7 +311,16 @@ void TForm1::Image2Click()
 {
     // The window opens its page as the labels open theirs. No program for
     // the page brings no message of ours.
-    ShellLaunch(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
+    OpenWithShell(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
+}
+
+std::intptr_t TForm1::OpenWithShell(const QString& FileName, const QString& Params, const QString& Directory,
+                                    int ShowCmd)
+{
+    const QByteArray file = FileName.toUtf8();
+    const QByteArray parameters = Params.toUtf8();
+    const QByteArray folder = Directory.toUtf8();
+    return ShellExecuteA(this, nullptr, file.constData(), parameters.constData(), folder.constData(), ShowCmd);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 class QCheckBox;
@@ -112,6 +113,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The window's own way to the desktop, as the label has its own: the
+    // desktop's default program for a document or URL, this window its
+    // owner; above 32 means it was taken.
+    std::intptr_t OpenWithShell(const QString& FileName, const QString& Params, const QString& Directory,
+                                int ShowCmd);
     void takeControlsFromForm();
     void createHint();
     void createDialogs();

@@ -5,6 +5,7 @@
 // under our application object (and so its error box).
 
 #include "label/ASLink.h"
+#include "window/AccessibleInterfaces.h"
 #include "window/ZibblyUnit.h"
 #include "flat/TFlatHint.h"
 #include "flat/TFlatMemo.h"
@@ -104,6 +105,7 @@ private:
     {                                                                                                      \
         TApplication application(argc, argv);                                                             \
         application.setAttribute(Qt::AA_Use96Dpi, true); /* as QTEST_MAIN does */                          \
+        installAccessibleInterfaces();                                                                     \
         TestClass test;                                                                                    \
         return QTest::qExec(&test, argc, argv);                                                            \
     }
