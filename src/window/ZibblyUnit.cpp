@@ -60,6 +60,7 @@ TForm1::TForm1(QWidget* parent)
 {
     m_form->setupUi(this);
     takeControlsFromForm();
+    m_inputLines = std::make_unique<PaneLines>(*SourceMemo);
     setWindowTitle(QStringLiteral("Quorbit " QUORBIT_VERSION));
     setWindowIcon(programIcon());
     setFixedSize(size());
@@ -185,7 +186,7 @@ void TForm1::beginRun(bool afterKey)
     if (afterKey && m_lastRun && m_lastRun->options() == options && !options.zibblyCase)
         m_run = std::move(m_lastRun);
     else
-        m_run = std::make_unique<ConversionRun>(*SourceMemo, m_transformer, options, [this](int percent) {
+        m_run = std::make_unique<ConversionRun>(*m_inputLines, m_transformer, options, [this](int percent) {
             FlatGauge1->setPosition(percent); // repaints at once
         });
     m_lastRun.reset();

@@ -3,13 +3,15 @@
 // Quorbit's main window. The form description (resources/ZibblyUnit.ui)
 // places every control and binds its events to the handlers below by name.
 // The text conversion itself lives in src/convert (no Qt), a run of it over
-// the input pane's lines in ConversionRun; our flat-look controls in
-// src/flat; the hyperlink label in ASLink; the services they all rest on
-// (application object and error box, pictures, text files, file dialogs,
-// text drawing, opening URLs) in src/platform.
+// a source of lines in src/run (Qt Core), which reads the input pane
+// through PaneLines; our flat-look controls in src/flat; the hyperlink
+// label in src/label; the services they all rest on (application object
+// and error box, pictures, text files, file dialogs, text drawing, opening
+// URLs) in src/platform.
 
-#include "ConversionRun.h"
 #include "LineTransformer.h"
+#include "PaneLines.h"
+#include "run/ConversionRun.h"
 #include "ZibblyRandom.h"
 #include "platform/InputLag.h"
 
@@ -141,6 +143,8 @@ private:
     InputLag m_inputLag;
     quorbit::ZibblyRandom m_random;
     quorbit::LineTransformer m_transformer {m_random};
+    // The input pane as the runs read it.
+    std::unique_ptr<PaneLines> m_inputLines;
     // The conversion under way; one started by a key pauses between
     // stretches of lines, so that the keys typed meanwhile are taken.
     std::unique_ptr<ConversionRun> m_run;

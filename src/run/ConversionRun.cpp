@@ -1,10 +1,5 @@
 #include "ConversionRun.h"
 
-#include "flat/TFlatMemo.h"
-
-#include <QTextBlock>
-#include <QTextDocument>
-
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -23,24 +18,21 @@ constexpr int PatchCharacters = 4 * 1024;
 
 } // namespace
 
-ConversionRun::ConversionRun(const TFlatMemo& input, quorbit::LineTransformer& transformer,
+ConversionRun::ConversionRun(const LineSource& input, quorbit::LineTransformer& transformer,
                              const quorbit::ConvertOptions& options, ProgressShown showProgress)
     : m_input(input)
     , m_transformer(transformer)
     , m_options(options)
     , m_showProgress(std::move(showProgress))
 {
-    const QTextDocument* text = input.document();
     // Room for the whole output at a byte a character, and for the slack
     // the core writes past a line, so that most text never moves while the
     // output grows.
-    m_output.reserve(static_cast<std::size_t>(text->characterCount()) + quorbit::LineTransformer::TargetSlack);
-    m_inputChanges = QObject::connect(text, &QTextDocument::contentsChange,
-                                      [this, text](int position, int removed, int added) {
+    m_output.reserve(static_cast<std::size_t>(input.length()) + 1 + quorbit::LineTransformer::TargetSlack);
+    m_inputChanges = QObject::connect(&input, &LineSource::changed, [this](int position, int removed, int added) {
         // Lines before the one the change starts in keep their text and
         // their numbers.
-        const QTextBlock changed = text->findBlock(position);
-        inputChangedFrom(changed.isValid() ? changed.blockNumber() : text->blockCount() - 1);
+        inputChangedFrom(m_input.lineAt(position));
         patchText(position, removed, added);
     });
 }
@@ -73,7 +65,7 @@ void ConversionRun::convertStretch(int lineCount)
         m_textChanged = false;
     }
     noteChangeFrom(m_linesDone);
-    const qsizetype start = m_input.document()->findBlockByNumber(m_linesDone).position();
+    const qsizetype start = m_input.lineStart(m_linesDone);
     const qsizetype end = m_text.indexOf(u'\n', std::min(start + StretchCharacters, m_text.size()));
     const QByteArray bytes = QStringView(m_text).sliced(start, (end < 0 ? m_text.size() : end) - start).toUtf8();
     std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -128,8 +120,7 @@ void ConversionRun::patchText(int position, int removed, int added)
     // a keystroke's time in a large text. The counts Qt gives can take in
     // more than changed, the same on both sides, which does no harm; any
     // that do not add up have the text read whole.
-    const QTextDocument* text = m_input.document();
-    const int textEnd = text->characterCount() - 1;
+    const int textEnd = m_input.length();
     if (added > PatchCharacters || position < 0 || position + removed > m_text.size() || position + added > textEnd) {
         m_textChanged = true;
         return;

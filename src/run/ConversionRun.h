@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineSource.h"
 #include "LineTransformer.h"
 
 #include <QMetaObject>
@@ -10,14 +11,12 @@
 #include <string>
 #include <string_view>
 
-class TFlatMemo;
-
-// One conversion of the input pane's lines into the output text, a stretch
-// of lines at a time. Each stretch reads its lines from the pane as they are
+// One conversion of the input's lines into the output text, a stretch of
+// lines at a time. Each stretch reads its lines from the source as they are
 // when the run comes to them, so the run may pause between stretches while
 // the user types on: a change to a line already converted winds the run back
 // to that line, and a change further on costs nothing. A run that is done
-// goes on following the pane, so that it can go on after the next change
+// goes on following the source, so that it can go on after the next change
 // from the line that changed.
 class ConversionRun
 {
@@ -26,7 +25,7 @@ public:
     // Called with each multiple of 5 percent of the lines the run passes.
     using ProgressShown = std::function<void(int percent)>;
 
-    ConversionRun(const TFlatMemo& input, quorbit::LineTransformer& transformer,
+    ConversionRun(const LineSource& input, quorbit::LineTransformer& transformer,
                   const quorbit::ConvertOptions& options, ProgressShown showProgress);
     ~ConversionRun();
     ConversionRun(const ConversionRun&) = delete;
@@ -56,7 +55,7 @@ private:
     void patchText(int position, int removed, int added);
     std::size_t startOfLine(int line) const;
 
-    const TFlatMemo& m_input;
+    const LineSource& m_input;
     quorbit::LineTransformer& m_transformer;
     quorbit::ConvertOptions m_options;
     ProgressShown m_showProgress;

@@ -1,0 +1,2 @@
+// The conversion run rests on Qt Core: no widget.
+#include <QWidget>
