@@ -16,7 +16,6 @@
 #include <QTextBlock>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -199,12 +198,14 @@ void TFlatMemo::setFontColor(const QColor& color)
     updateColors();
 }
 
-void TFlatMemo::pasteFromClipboard()
+bool TFlatMemo::pasteFromClipboard()
 {
+    m_insertRefused = false;
     asOneEdit([this] {
         paste();
         return true;
     });
+    return !m_insertRefused;
 }
 
 void TFlatMemo::replaceText(const QString& replacement)
@@ -291,8 +292,11 @@ void TFlatMemo::insertFromMimeData(const QMimeData* source)
         return;
     const QString pasted = source->text();
     QTextCursor cursor = textCursor();
-    if (!fits(pasted, cursor.selectionEnd() - cursor.selectionStart()))
-        throw std::length_error(TextExceedsCapacity);
+    m_insertRefused = !fits(pasted, cursor.selectionEnd() - cursor.selectionStart());
+    if (m_insertRefused) {
+        emit refused(QString::fromLatin1(TextExceedsCapacity));
+        return;
+    }
     cursor.insertText(pasted);
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -325,7 +329,8 @@ void TFlatMemo::dropEvent(QDropEvent* event)
     event->ignore();
     QDragLeaveEvent leave; // takes away the caret that showed where the text would go
     QPlainTextEdit::dragLeaveEvent(&leave);
-    QMetaObject::invokeMethod(this, [] { throw std::length_error(TextExceedsCapacity); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit refused(QString::fromLatin1(TextExceedsCapacity)); }, Qt::QueuedConnection);
 }
 
 QMimeData* TFlatMemo::createMimeDataFromSelection() const

@@ -50,10 +50,10 @@ public:
     void clearLines();
 
     // Pastes the clipboard's text in place of the selection: one changed()
-    // if that changed the text, none if the clipboard held no text. Raises
-    // std::length_error, the pane unchanged, when the text would grow past
-    // capacity() characters.
-    void pasteFromClipboard();
+    // if that changed the text, none if the clipboard held no text. False,
+    // the pane unchanged and refused() raised, when the text would grow
+    // past capacity() characters.
+    bool pasteFromClipboard();
 
     // Replaces the whole text as showText() does, drawing suspended until
     // it is done, with one changed() and as one step the user can undo;
@@ -104,6 +104,9 @@ signals:
     // steps the text takes to make it.
     void changed();
     void keyDown(QKeyEvent* event);
+    // A paste or a drop was refused, the pane left as it was; `reason` is
+    // what to tell the user. For a drop, once the drop is over.
+    void refused(const QString& reason);
     void keyUp(QKeyEvent* event);
 
 protected:
@@ -173,6 +176,7 @@ private:
     bool m_changePending = false;
     const QKeyEvent* m_keyInProgress = nullptr;
     qint64 m_capacity = DefaultCapacity;
+    bool m_insertRefused = false; // the last insertion did not fit
     QColor m_colorFlat;
     QColor m_colorFocused;
     QColor m_colorBorder;

@@ -43,16 +43,31 @@ TApplication::TApplication(int& argc, char** argv)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    // Qt cannot unwind an exception through its event loop, so every one
-    // that leaves a handler ends here, in front of the user.
+    // Qt cannot unwind an exception through its event loop: one that a
+    // handler let through ends here, in front of the user.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::bad_alloc&) {
-        reportError(QStringLiteral("Out of memory"));
-    } catch (const std::exception& error) {
-        reportError(QString::fromUtf8(error.what()));
+    } catch (const std::exception&) {
+        reportCurrentException();
     }
     return false;
+}
+
+void TApplication::reportCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        report(QStringLiteral("Out of memory"));
+    } catch (const std::exception& error) {
+        report(QString::fromUtf8(error.what()));
+    }
+}
+
+void TApplication::report(const QString& message)
+{
+    if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance()))
+        application->reportError(message);
 }
 
 QString TApplication::applicationTitle(const QString& programFilePath)

@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // The application object. Its additions to QApplication are the default
-// error box (an exception that leaves any event handler is shown in a
-// message box, and the program goes on) and a heap that keeps large freed
-// blocks for reuse, so that typing in a very long line stays quick.
+// error box (each handler reports its own failure through it, and the
+// program goes on) and a heap that keeps large freed blocks for reuse, so
+// that typing in a very long line stays quick.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -19,7 +20,26 @@ public:
 
     TApplication(int& argc, char** argv);
 
+    // The last resort: an exception that nobody foresaw and that left an
+    // event handler is shown in the error box too.
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs a handler's work: a failure ends the work there and is shown in
+    // the error box, and the handler returns as ever.
+    template <typename Work>
+    static void handle(Work&& work)
+    {
+        try {
+            work();
+        } catch (const std::exception&) {
+            reportCurrentException();
+        }
+    }
+    // Shows the error box for the exception being handled.
+    static void reportCurrentException();
+    // Shows the error box with `message`: the one way the program reports
+    // a failure.
+    static void report(const QString& message);
 
     // The program file's name up to its first dot, every character after
     // the first in lower case.

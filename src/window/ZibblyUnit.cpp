@@ -6,6 +6,7 @@
 #include "flat/TFlatMemo.h"
 #include "flat/TFlatProgressBar.h"
 #include "flat/TFlatSpeedButton.h"
+#include "platform/TApplication.h"
 #include "platform/TFileDialog.h"
 #include "platform/TImage.h"
 #include "platform/TextFile.h"
@@ -61,6 +62,8 @@ TForm1::TForm1(QWidget* parent)
     m_form->setupUi(this);
     takeControlsFromForm();
     m_inputLines = std::make_unique<PaneLines>(*SourceMemo);
+    // A paste or a drop the pane refused is told as every failure is.
+    connect(SourceMemo, &TFlatMemo::refused, this, &TApplication::report);
     setWindowTitle(QStringLiteral("Quorbit " QUORBIT_VERSION));
     setWindowIcon(programIcon());
     setFixedSize(size());
@@ -194,17 +197,20 @@ void TForm1::beginRun(bool afterKey)
 
 // Converts until the run is done, and shows its output, or until the
 // deadline; true when done.
+//
+// A run that fails ends there: the lines converted so far stay, and only
+// they, and the error box tells why. It is done then too.
 bool TForm1::continueRun(ConversionRun::Clock::time_point deadline)
 {
     try {
         if (!m_run->convertUntil(deadline))
             return false;
-    } catch (...) {
-        // The lines converted so far stay, and only they.
+    } catch (const std::exception&) {
         ResultMemo->setFontColor(RunningTextColor);
         showRunOutput();
         m_run.reset();
-        throw;
+        TApplication::reportCurrentException();
+        return true;
     }
     finishRun();
     return true;
@@ -269,12 +275,8 @@ void TForm1::FlatSpeedButton2Click()
     }
     const QTextCursor caret = SourceMemo->textCursor();
     SourceMemo->selectAll();
-    try {
-        SourceMemo->pasteFromClipboard(); // its change converts, with Auto ticked
-    } catch (...) {
+    if (!SourceMemo->pasteFromClipboard()) // its change converts, with Auto ticked
         SourceMemo->setTextCursor(caret);
-        throw;
-    }
 }
 
 void TForm1::FlatSpeedButton3Click()
@@ -311,8 +313,11 @@ QIcon TForm1::programIcon()
 void TForm1::Image2Click()
 {
     // The window opens its page as the labels open theirs. No program for
-    // the page brings no message of ours.
-    OpenWithShell(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(), SW_SHOWNOACTIVATE);
+    // the page brings no message of ours; no page does.
+    TApplication::handle([this] {
+        OpenWithShell(helpPageUrl(QCoreApplication::applicationFilePath()), QString(), QString(),
+                      SW_SHOWNOACTIVATE);
+    });
 }
 
 std::intptr_t TForm1::OpenWithShell(const QString& FileName, const QString& Params, const QString& Directory,
@@ -340,6 +345,12 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 void TForm1::FlatSpeedButton4Click()
 {
+    // A load that fails is told once the change handler is attached again.
+    TApplication::handle([this] { loadFromFile(); });
+}
+
+void TForm1::loadFromFile()
+{
     // The input pane's changes convert nothing until From File is over,
     // however it ends.
     const QScopedValueRollback detached(m_changeHandlerDetached, true);
@@ -357,7 +368,7 @@ void TForm1::FlatSpeedButton5Click()
     // is now.
     finishPausedRun();
     if (Save->Execute(this))
-        writeTextFile(Save->FileName, ResultMemo->text());
+        TApplication::handle([this] { writeTextFile(Save->FileName, ResultMemo->text()); });
 }
 
 void TForm1::SourceMemoChange()

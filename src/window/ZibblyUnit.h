@@ -120,6 +120,8 @@ private:
     // owner; above 32 means it was taken.
     std::intptr_t OpenWithShell(const QString& FileName, const QString& Params, const QString& Directory,
                                 int ShowCmd);
+    // From File's work, whose failure its handler reports.
+    void loadFromFile();
     void takeControlsFromForm();
     void createHint();
     void createDialogs();

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <new>
+
 namespace {
 
 enum class Action {
@@ -87,6 +90,7 @@ private slots:
     void replacingTheInputIsOneUndoableStep_data();
     void replacingTheInputIsOneUndoableStep();
     void dropBeyondTheCapacityIsRefused();
+    void handlersReportTheirOwnFailures();
 
 private:
     void answerDialogs(std::optional<QString> answer)
@@ -840,6 +844,34 @@ void CommandsTest::dropBeyondTheCapacityIsRefused()
 
     QVERIFY(drop(QStringLiteral("abcde"))); // what fits is taken
     QCOMPARE(input->text().size(), 10);
+}
+
+// Each handler shows its own failure in the error box and returns: none
+// lets an exception out to Qt, which cannot carry one.
+void CommandsTest::handlersReportTheirOwnFailures()
+{
+    const auto runs = [](const char* what, const std::function<void()>& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            qWarning("%s let out: %s", what, error.what());
+            return false;
+        }
+        return true;
+    };
+    answerDialogs(m_dir.filePath("vanished.txt"));
+    QVERIFY(runs("From File", [this] { m_form->FlatSpeedButton4Click(); }));
+    answerDialogs(m_dir.filePath("no/such/folder.txt"));
+    QVERIFY(runs("To File", [this] { m_form->FlatSpeedButton5Click(); }));
+    m_form->randomGenerator() = quorbit::ZibblyRandom([]() -> std::uint32_t { throw std::bad_alloc(); });
+    m_form->ZibblyCase->setChecked(true);
+    m_form->SourceMemo->setPlainText(QStringLiteral("text"));
+    QVERIFY(runs("Make it Z1bbLy", [this] { m_form->FlatSpeedButton1Click(); }));
+    QCOMPARE(m_reported, (QStringList {"Cannot open file " + m_dir.filePath("vanished.txt") + ".",
+                                       "Cannot create file " + m_dir.filePath("no/such/folder.txt") + ".",
+                                       "Out of memory."}));
+    m_form->randomGenerator() = quorbit::ZibblyRandom();
+    QVERIFY(changeHandlerAttached()); // From File attached it again
 }
 
 QUORBIT_TEST_MAIN(CommandsTest)

@@ -161,7 +161,11 @@ void ConversionRunTest::failingRunKeepsWhatWasConverted()
     });
     m_form->ZibblyCase->setChecked(true);
     m_form->SourceMemo->setPlainText(numberedLines(4));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_form->FlatSpeedButton1Click());
+    QStringList reported;
+    qobject_cast<TApplication*>(QCoreApplication::instance())
+        ->setErrorReporter([&reported](const QString&, const QString& text) { reported << text; });
+    m_form->FlatSpeedButton1Click(); // the handler reports its own failure
+    QCOMPARE(reported, QStringList {QStringLiteral("Out of memory.")});
     QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("LInE 1\nLInE 2\n"));
     QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::black));
     QCOMPARE(m_form->FlatGauge1->position(), 50);
