@@ -6,7 +6,7 @@
 // - one keystroke with Auto-Zibbly ticked and 16,000 lines of input, and a
 //   burst of keys typed into 5 MiB while the window is busy.
 
-#include "window/ZibblyUnit.h"
+#include "ShownForm.h"
 #include "flat/TFlatMemo.h"
 #include "platform/TApplication.h"
 #include "platform/TFileDialog.h"
@@ -50,10 +50,10 @@ struct Fixture
         form.BackwardsText->setChecked(true);
         QApplication::processEvents();
     }
-    TForm1 form;
+    ShownForm form;
 };
 
-void paintOutput(TForm1& form)
+void paintOutput(ShownForm& form)
 {
     form.ResultMemo->viewport()->repaint();
 }
@@ -62,7 +62,7 @@ void paintOutput(TForm1& form)
 // change, so a run of the same text again would be nearly free; emptying
 // the pane first, as the run itself used to, keeps these figures comparable
 // with earlier ones.
-void convertAfresh(TForm1& form)
+void convertAfresh(ShownForm& form)
 {
     form.ResultMemo->clearLines();
     form.FlatSpeedButton1Click();
@@ -82,7 +82,7 @@ void BM_ConversionRun(benchmark::State& state)
 void BM_AppendOneLineAtATime(benchmark::State& state)
 {
     Fixture fixture;
-    TForm1& form = fixture.form;
+    ShownForm& form = fixture.form;
     for (auto _ : state) {
         form.ResultMemo->clearLines();
         for (QTextBlock block = form.SourceMemo->document()->begin(); block.isValid() && block.length() > 1;
@@ -108,7 +108,7 @@ void loadLargeFile(benchmark::State& state, bool autoConvert)
 {
     QTemporaryDir dir;
     const QString path = writeLargeFile(dir);
-    TForm1 form;
+    ShownForm form;
     form.showCentredOnDesktop();
     form.Auto->setChecked(autoConvert);
     form.LeetText->setChecked(true);
@@ -130,7 +130,7 @@ void BM_LoadTenMiBWithAuto(benchmark::State& state) { loadLargeFile(state, true)
 void BM_ConvertTenMiB(benchmark::State& state)
 {
     QTemporaryDir dir;
-    TForm1 form;
+    ShownForm form;
     form.showCentredOnDesktop();
     form.LeetText->setChecked(true);
     form.SourceMemo->replaceText(readTextFile(writeLargeFile(dir), TFlatMemo::DefaultCapacity));
@@ -143,7 +143,7 @@ void BM_ConvertTenMiB(benchmark::State& state)
 void BM_KeystrokeWithAuto(benchmark::State& state)
 {
     Fixture fixture;
-    TForm1& form = fixture.form;
+    ShownForm& form = fixture.form;
     form.Auto->setChecked(true);
     form.SourceMemo->setFocus();
     for (auto _ : state) {
@@ -207,7 +207,7 @@ struct MixedFixture
         paintOutput(form);
         state.ResumeTiming();
     }
-    TForm1 form;
+    ShownForm form;
     QString otherOutput;
     QString output;
 };
@@ -245,7 +245,7 @@ constexpr qint64 WindowSystemEpoch = 1'000'000; // its clock started earlier tha
 void BM_TypingBurstWithAuto(benchmark::State& state)
 {
     MixedFixture fixture(5);
-    TForm1& form = fixture.form;
+    ShownForm& form = fixture.form;
     form.SourceMemo->moveCursor(QTextCursor::End);
     int outputChanges = 0;
     QElapsedTimer clock;
@@ -351,7 +351,7 @@ struct LongLineFixture
     ~LongLineFixture() { TFileDialog::setAnswerer({}); }
     QTemporaryDir dir;
     QString path;
-    TForm1 form;
+    ShownForm form;
 };
 
 void BM_LongLineLoad(benchmark::State& state)

@@ -2,14 +2,15 @@
 // the README's screenshot. Usage: screenshot OUTPUT.png
 // (run with QT_QPA_PLATFORM=offscreen)
 
-#include "window/ZibblyUnit.h"
 #include "flat/TFlatMemo.h"
 #include "flat/TFlatProgressBar.h"
+#include "flat/TFlatSpeedButton.h"
 #include "platform/TApplication.h"
+#include "window/ZibblyUnit.h"
 
 #include <QCheckBox>
-
 #include <QPixmap>
+#include <QTest>
 
 #include <cstdio>
 
@@ -22,13 +23,14 @@ int main(int argc, char** argv)
     }
     TForm1 form;
     form.showCentredOnDesktop();
-    form.SourceMemo->setPlainText(QStringLiteral(
+    // The controls by their form names, used as a user would.
+    form.findChild<TFlatMemo*>(QStringLiteral("SourceMemo"))->setPlainText(QStringLiteral(
         "Hello World, this is Quorbit!\nGoing backwards is good fun.\n\nCaf\u00e9 na\u00efve, \u043f\u0440\u0438\u0432\u0435\u0442!\n"));
-    form.ZibblyCase->setChecked(true);
-    form.LeetText->setChecked(true);
-    form.BackwardsText->setChecked(true);
-    form.FlatSpeedButton1Click();
-    form.FlatGauge1->setPosition(60); // show the gauge's blocks in the picture
+    for (const char* option : {"ZibblyCase", "LeetText", "BackwardsText"})
+        form.findChild<QCheckBox*>(QLatin1String(option))->setChecked(true);
+    QTest::mouseClick(form.findChild<TFlatSpeedButton*>(QStringLiteral("FlatSpeedButton1")), Qt::LeftButton);
+    // The gauge's blocks shown in the picture.
+    form.findChild<TFlatProgressBar*>(QStringLiteral("FlatGauge1"))->setPosition(60);
     QApplication::processEvents();
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fputs("screenshot: cannot write the picture\n", stderr);

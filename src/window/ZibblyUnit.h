@@ -37,9 +37,12 @@ namespace Ui {
 class TForm1;
 }
 
+class Ui_TForm1;
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
+    friend class ::Ui_TForm1; // binds the form's events to the handlers
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -73,8 +76,16 @@ public:
     // next keys in, and again after each pause.
     void setStretchTime(std::chrono::milliseconds time) { m_stretchTime = time; }
 
-    // The controls, under the names the form gives them (the form itself,
-    // uic's class, stays private to the window).
+protected:
+    bool event(QEvent* event) override;
+    // A character key no control took is offered to the labels as an
+    // accelerator.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The controls, under the names the form gives them. Only the window's
+    // own code reaches them; tests find them by those names, as a screen
+    // reader does.
     TImage* Image1;
     TImage* Image2;
     TFlatSpeedButton* FlatSpeedButton1; // "Make it Z1bbLy": convert
@@ -95,7 +106,9 @@ public:
     TOpenDialog* Open;
     TSaveDialog* Save;
 
-public slots:
+private slots:
+    // The handlers the form binds the controls' events to (uic's class is
+    // a friend for that alone).
     void FormCreate();
     void FlatSpeedButton1Click();
     void FlatSpeedButton2Click();
@@ -107,12 +120,6 @@ public slots:
     void ZibblyCaseClick();
     void SourceMemoKeyUp(QKeyEvent* event);
     void SourceMemoKeyDown(QKeyEvent* event);
-
-protected:
-    bool event(QEvent* event) override;
-    // A character key no control took is offered to the labels as an
-    // accelerator.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The window's own way to the desktop, as the label has its own: the

@@ -511,7 +511,7 @@ void ASLinkTest::windowLinksAndHelp()
     UrlRecorder recorder;
     const auto shown = showForm();
     QVERIFY(shown);
-    TForm1& form = *shown;
+    ShownForm& form = *shown;
     QVERIFY(form.ASLink1->transparent()); // the form does not mention it
     QCOMPARE(form.ASLink1->pos(), QPoint(16, 368));
     QCOMPARE(form.ASLink2->pos(), QPoint(16, 392));

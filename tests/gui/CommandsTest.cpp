@@ -156,7 +156,7 @@ void CommandsTest::init()
 
 void CommandsTest::perform(Action action)
 {
-    TForm1& form = *m_form;
+    ShownForm& form = *m_form;
     TFlatMemo* input = form.SourceMemo;
     switch (action) {
     case Action::TypeCharacter: QTest::keyClick(input, Qt::Key_X); break;
@@ -637,7 +637,7 @@ Q_DECLARE_METATYPE(PastePath)
 
 namespace {
 
-void paste(TForm1& form, PastePath path)
+void paste(ShownForm& form, PastePath path)
 {
     switch (path) {
     case PastePath::FromClipboard: QTest::mouseClick(form.FlatSpeedButton2, Qt::LeftButton); break;
@@ -860,13 +860,13 @@ void CommandsTest::handlersReportTheirOwnFailures()
         return true;
     };
     answerDialogs(m_dir.filePath("vanished.txt"));
-    QVERIFY(runs("From File", [this] { m_form->FlatSpeedButton4Click(); }));
+    QVERIFY(runs("From File", [this] { m_form->runHandler("FlatSpeedButton4Click"); }));
     answerDialogs(m_dir.filePath("no/such/folder.txt"));
-    QVERIFY(runs("To File", [this] { m_form->FlatSpeedButton5Click(); }));
+    QVERIFY(runs("To File", [this] { m_form->runHandler("FlatSpeedButton5Click"); }));
     m_form->randomGenerator() = quorbit::ZibblyRandom([]() -> std::uint32_t { throw std::bad_alloc(); });
     m_form->ZibblyCase->setChecked(true);
     m_form->SourceMemo->setPlainText(QStringLiteral("text"));
-    QVERIFY(runs("Make it Z1bbLy", [this] { m_form->FlatSpeedButton1Click(); }));
+    QVERIFY(runs("Make it Z1bbLy", [this] { m_form->runHandler("FlatSpeedButton1Click"); }));
     QCOMPARE(m_reported, (QStringList {"Cannot open file " + m_dir.filePath("vanished.txt") + ".",
                                        "Cannot create file " + m_dir.filePath("no/such/folder.txt") + ".",
                                        "Out of memory."}));

@@ -4,18 +4,10 @@
 // shows it, a recorder of the gauge's steps, and a main() that runs a suite
 // under our application object (and so its error box).
 
-#include "label/ASLink.h"
-#include "window/AccessibleInterfaces.h"
-#include "window/ZibblyUnit.h"
-#include "flat/TFlatHint.h"
-#include "flat/TFlatMemo.h"
-#include "flat/TFlatProgressBar.h"
-#include "flat/TFlatSpeedButton.h"
+#include "ShownForm.h"
 #include "platform/TApplication.h"
-#include "platform/TFileDialog.h"
-#include "platform/TImage.h"
+#include "window/AccessibleInterfaces.h"
 
-#include <QCheckBox>
 #include <QFile>
 
 #include <QTest>
@@ -36,9 +28,9 @@ inline QByteArray readBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline std::unique_ptr<TForm1> showForm()
+inline std::unique_ptr<ShownForm> showForm()
 {
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<ShownForm>();
     form->showCentredOnDesktop();
     if (!QTest::qWaitForWindowExposed(form.get()))
         return nullptr;
@@ -66,7 +58,7 @@ protected slots:
     }
 
 protected:
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ShownForm> m_form;
 };
 
 // Records the gauge's position and the output colour at every repaint of
@@ -74,7 +66,7 @@ protected:
 class GaugeRecorder : public QObject
 {
 public:
-    explicit GaugeRecorder(TForm1& form)
+    explicit GaugeRecorder(ShownForm& form)
         : m_form(form)
     {
         form.FlatGauge1->installEventFilter(this);
@@ -97,7 +89,7 @@ protected:
     }
 
 private:
-    TForm1& m_form;
+    ShownForm& m_form;
 };
 
 #define QUORBIT_TEST_MAIN(TestClass)                                                                       \
