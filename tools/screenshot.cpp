@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QPixmap>
-#include <QTest>
 
 #include <cstdio>
 
@@ -28,7 +27,7 @@ int main(int argc, char** argv)
         "Hello World, this is Quorbit!\nGoing backwards is good fun.\n\nCaf\u00e9 na\u00efve, \u043f\u0440\u0438\u0432\u0435\u0442!\n"));
     for (const char* option : {"ZibblyCase", "LeetText", "BackwardsText"})
         form.findChild<QCheckBox*>(QLatin1String(option))->setChecked(true);
-    QTest::mouseClick(form.findChild<TFlatSpeedButton*>(QStringLiteral("FlatSpeedButton1")), Qt::LeftButton);
+    form.findChild<TFlatSpeedButton*>(QStringLiteral("FlatSpeedButton1"))->click();
     // The gauge's blocks shown in the picture.
     form.findChild<TFlatProgressBar*>(QStringLiteral("FlatGauge1"))->setPosition(60);
     QApplication::processEvents();
