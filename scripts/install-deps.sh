@@ -8,7 +8,7 @@ PACKAGES="
   clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
   libutf8proc-dev libjpeg-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   fonts-dejavu-core
   xvfb xauth xdotool xclip imagemagick x11-utils openbox
   libx11-dev libxfixes-dev

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     StartMessages::s_qtHandler = qInstallMessageHandler(&StartMessages::hold);
     TApplication application(argc, argv);
     StartMessages::release();
+    application.installQtTranslations();
     installAccessibleInterfaces();
     // The desktop matches the window to its menu entry and icon by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORBIT_APPLICATION_ID));

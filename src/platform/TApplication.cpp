@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -84,6 +85,16 @@ QString TApplication::errorBoxText(const QString& message)
     if (!message.isEmpty() && message.back() > FullStop)
         return message + FullStop;
     return message;
+}
+
+bool TApplication::installQtTranslations(const QLocale& locale)
+{
+    removeTranslator(&m_qtTexts);
+    if (!m_qtTexts.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installTranslator(&m_qtTexts);
+    return true;
 }
 
 void TApplication::setErrorReporter(ErrorReporter reporter)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
 
 #include <exception>
 #include <functional>
@@ -49,6 +51,12 @@ public:
     // above that of the full stop.
     static QString errorBoxText(const QString& message);
 
+    // Qt's own texts (its menus, its dialogs' buttons) in the language of
+    // `locale`, from the translations Qt ships (Debian's
+    // qt6-translations-l10n); the program's own texts stay as they are.
+    // False, and Qt's texts in English, where there are none.
+    bool installQtTranslations(const QLocale& locale = QLocale());
+
     void setErrorReporter(ErrorReporter reporter);
     void reportError(const QString& message) const;
 
@@ -56,4 +64,5 @@ private:
     static void showErrorBox(const QString& title, const QString& text);
 
     ErrorReporter m_errorReporter;
+    QTranslator m_qtTexts;
 };

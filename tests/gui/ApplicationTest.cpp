@@ -3,8 +3,12 @@
 #include "FormTestSupport.h"
 #include "platform/JpegDecoder.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+
+#include <memory>
 
 class ApplicationTest : public QObject
 {
@@ -17,6 +21,7 @@ private slots:
     void fullStopRule();
     void handlerExceptionIsReportedAndTheProgramGoesOn();
     void corruptJpegIsACleanError();
+    void qtTextsFollowTheLanguage();
 };
 
 void ApplicationTest::title_data()
@@ -90,6 +95,33 @@ void ApplicationTest::corruptJpegIsACleanError()
     QVERIFY_THROWS_EXCEPTION(JpegError, decodeJpeg(good.left(200)));
     QVERIFY_THROWS_EXCEPTION(JpegError, decodeJpeg(QByteArray("\xFF\xD8 not a picture")));
     QVERIFY_THROWS_EXCEPTION(JpegError, decodeJpeg(QByteArray()));
+}
+
+// Qt's own texts, here the panes' context menu, follow the desktop's
+// language; the program's own stay as the design words them.
+void ApplicationTest::qtTextsFollowTheLanguage()
+{
+    auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
+    const auto menuTexts = [] {
+        TFlatMemo pane;
+        pane.setPlainText(QStringLiteral("text"));
+        pane.selectAll();
+        const std::unique_ptr<QMenu> menu(pane.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text().section(u'\t', 0, 0);
+        }
+        return texts;
+    };
+    QVERIFY2(application->installQtTranslations(QLocale(QLocale::German, QLocale::Germany)),
+             "Qt's German texts, from qt6-translations-l10n");
+    QCOMPARE(menuTexts(), (QStringList {"&R\u00fcckg\u00e4ngig", "Wieder&herstellen", "&Ausschneiden", "&Kopieren",
+                                        "Einf&\u00fcgen", "L\u00f6schen", "Alles ausw\u00e4hlen"}));
+    auto form = showForm();
+    QCOMPARE(form->FlatSpeedButton1->text(), QStringLiteral("Make it Z1bbLy"));
+    application->installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(menuTexts().first(), QStringLiteral("&Undo"));
 }
 
 QUORBIT_TEST_MAIN(ApplicationTest)
