@@ -73,6 +73,13 @@ bool TFlatHint::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType())
             pointerLeft(static_cast<QWidget*>(watched));
         break;
+    case QEvent::MouseMove:
+        pointerMoved();
+        break;
+    case QEvent::Show:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && watched != m_window)
+            m_pointerMoved = false;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::Wheel:
@@ -108,7 +115,18 @@ void TFlatHint::pointerEntered(QWidget* widget)
         || (m_sinceHidden.isValid() && m_sinceHidden.elapsed() <= MoveOnGrace);
     hideHint();
     m_control = control;
-    m_showTimer.start(movingOn ? HintShortPause : HintPause);
+    m_waitingForMotion = !m_pointerMoved;
+    if (!m_waitingForMotion)
+        m_showTimer.start(movingOn ? HintShortPause : HintPause);
+}
+
+void TFlatHint::pointerMoved()
+{
+    m_pointerMoved = true;
+    if (m_waitingForMotion && m_control) {
+        m_waitingForMotion = false;
+        m_showTimer.start(HintPause);
+    }
 }
 
 void TFlatHint::pointerLeft(QWidget* widget)
@@ -118,6 +136,7 @@ void TFlatHint::pointerLeft(QWidget* widget)
     m_showTimer.stop();
     hideHint();
     m_control = nullptr;
+    m_waitingForMotion = false;
 }
 
 void TFlatHint::hideHint()

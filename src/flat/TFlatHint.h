@@ -57,6 +57,7 @@ private:
     static QWidget* controlWithHint(QWidget* widget);
     void pointerEntered(QWidget* widget);
     void pointerLeft(QWidget* widget);
+    void pointerMoved();
     void hideHint();
     void showPendingHint();
     void applyLook();
@@ -67,4 +68,9 @@ private:
     QTimer m_showTimer;
     QTimer m_hideTimer;
     QElapsedTimer m_sinceHidden; // valid after a shown tooltip went away
+    // Whether the pointer has moved since a window last appeared: one that
+    // opens under a resting pointer shows no tooltip until it moves, as
+    // Qt's own tooltips behave.
+    bool m_pointerMoved = false;
+    bool m_waitingForMotion = false; // m_control's tooltip, once it moves
 };

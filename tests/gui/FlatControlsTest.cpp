@@ -72,6 +72,7 @@ private slots:
     void memoDrawsTheCaretsLongLineAsQtDoes();
     void hintTiming();
     void hintGoesAwayAfterFiveSeconds();
+    void hintWaitsForThePointerToMove();
     void hintPlacement_data();
     void hintPlacement();
     void hintWrapsAtWordsWithin178Pixels();
@@ -398,6 +399,29 @@ void FlatControlsTest::hintGoesAwayAfterFiveSeconds()
     QTest::qWait(TFlatHint::HintHidePause - 500);
     QVERIFY(hint.hintWindow()->isVisible()); // the pointer stays, and so does the tooltip
     QTRY_VERIFY_WITH_TIMEOUT(!hint.hintWindow()->isVisible(), 2000);
+}
+
+// A window that opens under a resting pointer shows no tooltip: the
+// pointer "enters" the control beneath without moving. It shows once the
+// pointer moves.
+void FlatControlsTest::hintWaitsForThePointerToMove()
+{
+    TFlatHint hint;
+    QWidget window;
+    window.resize(100, 100);
+    window.setToolTip(QStringLiteral("Output text"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QEnterEvent resting(QPointF(50, 50), QPointF(50, 50), window.mapToGlobal(QPointF(50, 50)));
+    QApplication::sendEvent(&window, &resting);
+    QCOMPARE(hint.hintControl(), &window);
+    QCOMPARE(hint.pendingPause(), -1);
+    QTest::qWait(TFlatHint::HintPause + 200);
+    QVERIFY(!hint.hintWindow()->isVisible());
+
+    QTest::mouseMove(&window, QPoint(52, 50));
+    QCOMPARE(hint.pendingPause(), TFlatHint::HintPause);
+    QTRY_VERIFY_WITH_TIMEOUT(hint.hintWindow()->isVisible(), 2000);
 }
 
 void FlatControlsTest::hintPlacement_data()
