@@ -9,16 +9,26 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build build-sanitize test run bench screenshot pictures package install clean
+.PHONY: all deps deps-run build build-programs build-sanitize test run bench screenshot pictures package install clean
 
 all: build
 
-deps:
-	./scripts/install-deps.sh
+# What building and running need, and what the tests need too.
+deps-run:
+	./scripts/install-deps.sh run
 
+deps:
+	./scripts/install-deps.sh test
+
+# Everything: the programs, the tests and the benchmarks.
 build: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# Only the two programs and their data.
+build-programs: deps-run
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target quorbit zibbly
 
 # The conversion core, the filter and their tests under AddressSanitizer and
 # UBSan, plus the fuzzer, built with clang.
@@ -30,7 +40,15 @@ test: build build-sanitize
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
-run: build
+# Says so before it builds anything when there is no display to show the
+# window on.
+run:
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "make run: no display to show Quorbit on (DISPLAY and WAYLAND_DISPLAY are empty)." >&2; \
+	    echo "Run it in a desktop session, or build the programs alone with 'make build-programs'." >&2; \
+	    exit 1; \
+	fi
+	$(MAKE) build-programs
 	$(BUILD_DIR)/bin/quorbit
 
 bench: build
@@ -49,7 +67,7 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # Installs the programs and their data under $(DESTDIR)$(PREFIX).
-install: build
+install: build-programs
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # Redraws the background, help picture and icon in resources/.

@@ -1,21 +1,34 @@
 #!/bin/sh
-# Installs every Debian package Quorbit needs to build, run and test.
-# Only what is missing is installed, so running it again is cheap.
+# Installs the Debian packages Quorbit needs: `run` what building and
+# running the two programs need, `test` that and everything the tests,
+# benchmarks and package checks need (the default). Only what is missing
+# is installed, so running it again is cheap.
+#
+# Usage: install-deps.sh [run|test]
 set -eu
 
-PACKAGES="
+RUN_PACKAGES="
   build-essential cmake pkg-config make
+  libutf8proc-dev libjpeg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  fonts-dejavu-core
+"
+TEST_PACKAGES="
   clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
-  libutf8proc-dev libjpeg-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  fonts-dejavu-core
+  qt6-translations-l10n
   xvfb xauth xdotool xclip imagemagick x11-utils openbox
   libx11-dev libxfixes-dev
   lintian desktop-file-utils appstream man-db dpkg-dev acl
   python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 dbus
   qemu-user time
 "
+
+case "${1:-test}" in
+    run) PACKAGES=$RUN_PACKAGES ;;
+    test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+    *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=""
 for package in $PACKAGES; do
