@@ -59,6 +59,10 @@ done
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256; do
     check "icon $size" test "$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/$size/apps/org.example.Quorbit.png")" == "$size"
 done
+check "the package depends on Qt's platform plugins" \
+    sh -c "dpkg-deb -f '$DEB' Depends | grep -q 'qt6-qpa-plugins'"
+check "quorbit(1) names the help page where the package puts it" \
+    sh -c "zcat '$ROOT/usr/share/man/man1/quorbit.1.gz' | grep -q '^\\.I /usr/share/quorbit/help/help.htm'"
 check "the unpacked zibbly converts" test "$(printf 'Hello\n' | "$ROOT/usr/bin/zibbly" -l -b)" == "0ll3H"
 
 # The unpacked program on its own display, with a recording opener.
@@ -81,6 +85,24 @@ for _ in $(seq 50); do [ -s "$OPENED_LOG" ] && break; sleep 0.1; done
 EXPECTED="file://$ROOT/usr/share/quorbit/help/help.htm"
 check "the help picture opens the unpacked help page" test "$(head -1 "$OPENED_LOG")" == "$EXPECTED"
 check "the help page is there" test -s "$ROOT/usr/share/quorbit/help/help.htm"
+
+# Installed as a user installs it, recommendations left out, the package
+# must start: on the test machine itself, as root, when it is not there yet.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W quorbit >/dev/null 2>&1; then
+    kill "$APP_PID" 2>/dev/null
+    APP_PID=
+    check "apt-get install --no-install-recommends" \
+        env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$DEB"
+    QT_QPA_PLATFORM=xcb /usr/bin/quorbit >"$WORK/installed.log" 2>&1 &
+    APP_PID=$!
+    check "the installed quorbit shows its window" \
+        sh -c "timeout 20 xdotool search --sync --onlyvisible --name '^Quorbit 1\\.0\$' | grep -q ."
+    kill "$APP_PID" 2>/dev/null
+    APP_PID=
+    check "apt-get remove" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quorbit
+else
+    echo "skipped: installing the package (needs root, and no quorbit installed)"
+fi
 
 if ((failures)); then
     echo "$failures package checks failed"
