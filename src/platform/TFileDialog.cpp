@@ -52,9 +52,10 @@ bool TFileDialog::Execute(QWidget* owner)
 
 bool TFileDialog::showDialog(QWidget* owner)
 {
+    // The desktop's own chooser where its platform theme or portal offers
+    // one (GTK, KDE, xdg-desktop-portal), with its bookmarks and recent
+    // files; Qt's own elsewhere, as on a bare X server.
     QFileDialog dialog(owner);
-    // Qt's own dialog: the same on every desktop, and drivable in tests.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(m_kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QStringList filters = nameFilters();
