@@ -61,6 +61,7 @@ TForm1::TForm1(QWidget* parent)
 {
     m_form->setupUi(this);
     takeControlsFromForm();
+    paintCheckBoxesAsTheFormSays();
     m_inputLines = std::make_unique<PaneLines>(*SourceMemo);
     // A paste or a drop the pane refused is told as every failure is.
     connect(SourceMemo, &TFlatMemo::refused, this, &TApplication::report);
@@ -93,6 +94,15 @@ void TForm1::takeControlsFromForm()
     LeetText = m_form->LeetText;
     BackwardsText = m_form->BackwardsText;
     Auto = m_form->Auto;
+}
+
+void TForm1::paintCheckBoxesAsTheFormSays()
+{
+    // A check box fills its background with its palette's Button colour,
+    // which the desktop's theme gives; the form gives each box its Window
+    // colour, black, and that is what the box shows in every theme.
+    for (QCheckBox* box : {ZibblyCase, LeetText, BackwardsText, Auto})
+        box->setBackgroundRole(QPalette::Window);
 }
 
 void TForm1::createHint()

@@ -130,6 +130,7 @@ private:
     // From File's work, whose failure its handler reports.
     void loadFromFile();
     void takeControlsFromForm();
+    void paintCheckBoxesAsTheFormSays();
     void createHint();
     void createDialogs();
     void createShortcuts();

@@ -5,6 +5,7 @@
 #include "flat/TFlatHint.h"
 
 #include <QCheckBox>
+#include <QStyle>
 #include <QTest>
 
 class WindowTest : public FormTest
@@ -21,6 +22,8 @@ private slots:
     void controlFont();
     void startingState();
     void helpPictureSeeThroughRed();
+    void checkBoxesBlackInEveryStyle_data();
+    void checkBoxesBlackInEveryStyle();
 
 private:
 };
@@ -156,6 +159,50 @@ void WindowTest::helpPictureSeeThroughRed()
     QCOMPARE(qAlpha(shown.pixel(0, 149)), 0);    // the red corner
     QCOMPARE(qAlpha(shown.pixel(75, 75)), 255);  // the moon
     QCOMPARE(m_form->Image1->shownImage().size(), QSize(563, 422));
+}
+
+void WindowTest::checkBoxesBlackInEveryStyle_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("default style") << QString() << false;
+    QTest::newRow("Fusion, dark palette") << "Fusion" << true;
+}
+
+// The check boxes are black rectangles with blue captions, as the form
+// says, whatever the desktop's style and palette.
+void WindowTest::checkBoxesBlackInEveryStyle()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, dark);
+    const QString styleBefore = QApplication::style()->name();
+    const QPalette paletteBefore = QApplication::palette();
+    if (!style.isEmpty())
+        QApplication::setStyle(style);
+    if (dark) {
+        QPalette night;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase})
+            night.setColor(role, QColor(0x32, 0x32, 0x32));
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            night.setColor(role, Qt::white);
+        QApplication::setPalette(night);
+    }
+    auto form = showForm();
+    QVERIFY(form);
+    for (QCheckBox* box : {form->ZibblyCase, form->LeetText, form->BackwardsText, form->Auto}) {
+        const QImage picture = box->grab().toImage();
+        QCOMPARE(picture.pixelColor(picture.width() - 2, picture.height() / 2), QColor(Qt::black));
+        int blue = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                const QColor colour = picture.pixelColor(x, y);
+                blue += colour.blue() > 128 && colour.red() < 64 && colour.green() < 64;
+            }
+        }
+        QVERIFY2(blue > 20, qPrintable(box->objectName() + ": no blue caption"));
+    }
+    QApplication::setStyle(styleBefore);
+    QApplication::setPalette(paletteBefore);
 }
 
 QUORBIT_TEST_MAIN(WindowTest)
