@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -313,8 +314,44 @@ bool TFlatMemo::fits(const QString& inserted, qint64 replaced) const
     return kept + lengthInPane(inserted) <= m_capacity;
 }
 
+QStringList TFlatMemo::droppedFiles(const QMimeData* data)
+{
+    QStringList names;
+    if (data == nullptr || !data->hasUrls())
+        return names;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            names.append(url.toLocalFile());
+    }
+    return names;
+}
+
+void TFlatMemo::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (isReadOnly() || droppedFiles(event->mimeData()).isEmpty()) {
+        QPlainTextEdit::dragEnterEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void TFlatMemo::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (isReadOnly() || droppedFiles(event->mimeData()).isEmpty()) {
+        QPlainTextEdit::dragMoveEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+}
+
 void TFlatMemo::dropEvent(QDropEvent* event)
 {
+    const QStringList files = isReadOnly() ? QStringList() : droppedFiles(event->mimeData());
+    if (!files.isEmpty()) {
+        event->acceptProposedAction();
+        QMetaObject::invokeMethod(this, [this, files] { emit filesDropped(files); }, Qt::QueuedConnection);
+        return;
+    }
     // Text that would not fit is refused before the pane changes: the
     // source hears that the drop was refused, and only then, the drop
     // over, the error box says why.

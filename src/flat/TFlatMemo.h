@@ -87,6 +87,8 @@ public:
     // How many characters `text` takes in the pane: its UTF-16 units, a
     // CR LF one line break.
     static qint64 lengthInPane(const QString& text);
+    // The local files a drag carries, in its order.
+    static QStringList droppedFiles(const QMimeData* data);
 
     // The key press the pane is handling, or nullptr: lets a change
     // handler tell typing from other changes.
@@ -107,6 +109,10 @@ signals:
     // A paste or a drop was refused, the pane left as it was; `reason` is
     // what to tell the user. For a drop, once the drop is over.
     void refused(const QString& reason);
+    // Files were dropped on the pane (a file manager's drag): their names,
+    // in the drag's order, for the owner to load; the pane inserts no text.
+    // Told once the drop is over.
+    void filesDropped(const QStringList& fileNames);
     void keyUp(QKeyEvent* event);
 
 protected:
@@ -123,7 +129,10 @@ protected:
     // plain text only and comes through here.
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
-    // A drop that would not fit is refused, the pane as it was.
+    // A drop that would not fit is refused, the pane as it was; dropped
+    // files are told of with filesDropped().
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
 

@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -65,6 +67,8 @@ TForm1::TForm1(QWidget* parent)
     m_inputLines = std::make_unique<PaneLines>(*SourceMemo);
     // A paste or a drop the pane refused is told as every failure is.
     connect(SourceMemo, &TFlatMemo::refused, this, &TApplication::report);
+    connect(SourceMemo, &TFlatMemo::filesDropped, this, &TForm1::loadDroppedFiles);
+    setAcceptDrops(true); // a file dropped anywhere on the window
     setWindowTitle(QStringLiteral("Quorbit " QUORBIT_VERSION));
     setWindowIcon(programIcon());
     setFixedSize(size());
@@ -369,6 +373,43 @@ void TForm1::loadFromFile()
     SourceMemo->repaint();
     repaint();
     autoConvert(); // after a cancelled dialog too
+}
+
+void TForm1::openFile(const QString& fileName)
+{
+    // As From File loads a file the user chose: the same decoding, checks
+    // and messages, no conversion but one after it.
+    TApplication::handle([this, &fileName] {
+        const QScopedValueRollback detached(m_changeHandlerDetached, true);
+        SourceMemo->replaceText(readTextFile(fileName, SourceMemo->capacity()));
+        SourceMemo->repaint();
+        repaint();
+        autoConvert();
+    });
+}
+
+void TForm1::loadDroppedFiles(const QStringList& fileNames)
+{
+    // Of several files dropped at once, the first is loaded, as the input
+    // pane holds one text.
+    if (!fileNames.isEmpty())
+        openFile(fileNames.constFirst());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!TFlatMemo::droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList files = TFlatMemo::droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over, so that the source hears of it first.
+    QMetaObject::invokeMethod(this, [this, files] { loadDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
 void TForm1::FlatSpeedButton5Click()

@@ -51,6 +51,11 @@ public:
     // Shows the window centred on the whole desktop, input pane focused.
     void showCentredOnDesktop();
 
+    // Loads a file into the input pane as From File loads the one the user
+    // chose (an error box when it cannot), and converts it with
+    // Auto-Zibbly ticked: a file dropped, or named on the command line.
+    void openFile(const QString& fileName);
+
     // Selects the line of `memo` with the given index, with its line break,
     // and scrolls it into view; past the last line, puts the caret at the
     // end with nothing selected.
@@ -81,6 +86,9 @@ protected:
     // A character key no control took is offered to the labels as an
     // accelerator.
     void keyPressEvent(QKeyEvent* event) override;
+    // A file dropped anywhere on the window is loaded.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The controls, under the names the form gives them. Only the window's
@@ -129,6 +137,7 @@ private:
                                 int ShowCmd);
     // From File's work, whose failure its handler reports.
     void loadFromFile();
+    void loadDroppedFiles(const QStringList& fileNames);
     void takeControlsFromForm();
     void paintCheckBoxesAsTheFormSays();
     void createHint();

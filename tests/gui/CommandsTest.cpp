@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,9 @@ private slots:
     void replacingTheInputIsOneUndoableStep();
     void dropBeyondTheCapacityIsRefused();
     void handlersReportTheirOwnFailures();
+    void droppedFilesLoadAsFromFile_data();
+    void droppedFilesLoadAsFromFile();
+    void fileOpenedAtStart();
 
 private:
     void answerDialogs(std::optional<QString> answer)
@@ -872,6 +876,67 @@ void CommandsTest::handlersReportTheirOwnFailures()
                                        "Out of memory."}));
     m_form->randomGenerator() = quorbit::ZibblyRandom();
     QVERIFY(changeHandlerAttached()); // From File attached it again
+}
+
+void CommandsTest::droppedFilesLoadAsFromFile_data()
+{
+    QTest::addColumn<bool>("onThePane"); // or elsewhere on the window
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("input");     // what the pane holds after
+    QTest::addColumn<QString>("message");   // the error box's, if any
+    QTest::newRow("a file on the pane") << true << QStringList {"in.txt"} << "loaded\ntext" << QString();
+    QTest::newRow("a file on the window") << false << QStringList {"in.txt"} << "loaded\ntext" << QString();
+    QTest::newRow("several: the first") << true << QStringList {"in.txt", "big.txt"} << "loaded\ntext" << QString();
+    QTest::newRow("a folder") << true << QStringList {""} << "kept" << "Cannot open file %1.";
+    QTest::newRow("over capacity") << true << QStringList {"big.txt"} << "kept" << "Text exceeds memo capacity.";
+}
+
+// A file dropped from a file manager is loaded as From File loads one:
+// the same decoding, checks and boxes, one conversion with Auto-Zibbly;
+// no file's name is inserted as text.
+void CommandsTest::droppedFilesLoadAsFromFile()
+{
+    QFETCH(bool, onThePane);
+    QFETCH(QStringList, files);
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    writeBytes(m_dir.filePath("in.txt"), "loaded\r\ntext");
+    writeBytes(m_dir.filePath("big.txt"), QByteArray(100, 'b'));
+    m_form->SourceMemo->setCapacity(99);
+    m_form->SourceMemo->setPlainText(QStringLiteral("kept"));
+    m_form->LeetText->setChecked(true);
+    m_form->Auto->setChecked(true);
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file.isEmpty() ? m_dir.path() : m_dir.filePath(file)));
+    QMimeData offer;
+    offer.setUrls(urls);
+    QWidget* target = onThePane ? m_form->SourceMemo->viewport() : static_cast<QWidget*>(m_form.get());
+    const QPoint at = onThePane ? QPoint(5, 5) : QPoint(280, 400);
+    QDragEnterEvent enter(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+    GaugeRecorder counter(*m_form);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->SourceMemo->text(), input);
+    QCOMPARE(m_reported, message.isEmpty() ? QStringList() : QStringList {message.arg(m_dir.path())});
+    QCOMPARE(counter.runs(), message.isEmpty() ? 1 : 0);
+    QVERIFY(changeHandlerAttached());
+}
+
+void CommandsTest::fileOpenedAtStart()
+{
+    writeBytes(m_dir.filePath("start.txt"), "Hello\n");
+    m_form->LeetText->setChecked(true);
+    m_form->Auto->setChecked(true);
+    m_form->openFile(m_dir.filePath("start.txt"));
+    QCOMPARE(m_form->SourceMemo->text(), QStringLiteral("Hello\n"));
+    QCOMPARE(m_form->ResultMemo->text(), QStringLiteral("H3ll0\n"));
+    m_form->openFile(m_dir.filePath("vanished.txt"));
+    QCOMPARE(m_reported, QStringList {"Cannot open file " + m_dir.filePath("vanished.txt") + "."});
 }
 
 QUORBIT_TEST_MAIN(CommandsTest)
