@@ -4,7 +4,7 @@
 # (pointer and keys), the X clipboard read and written by xclip (another
 # program), the file dialogs typed into, screenshots checked by pixel.
 #
-# Usage: run_e2e.sh BIN_DIR ARTIFACT_DIR CURSOR_TOOL [SOAK_SECONDS]
+# Usage: run_e2e.sh BIN_DIR ARTIFACT_DIR CURSOR_TOOL [SOAK_SECONDS [DRAG_SOURCE]]
 # A failed step prints its story and step and leaves a screenshot in
 # ARTIFACT_DIR. Everything started here is stopped on the way out.
 
@@ -14,6 +14,7 @@ BIN_DIR=$(cd "$1" && pwd)
 ARTIFACTS=$2
 CURSOR_TOOL=$3
 SOAK_SECONDS=${4:-60}
+DRAG_SOURCE=${5:-}
 RESOURCES=$(cd "$(dirname "$0")/../../resources" && pwd)
 APP_ENV=() # extra environment for the next start_app
 
@@ -395,6 +396,67 @@ story_unreadable_file()
     expect_equal "output" "$(output_text)" $'still here\n.' || return 1
 }
 
+# Drags the files named from a file manager's window onto the input pane,
+# through a real XDND drag: pressed in the source, moved in steps, released.
+# Prints what the source heard: "dropped" or "refused".
+drag_onto_input_pane()
+{
+    "$DRAG_SOURCE" "$@" >"$WORK/drag.log" 2>"$WORK/drag.err" &
+    local source_pid=$! source
+    source=$(wait_for_window '^drag source$') || { fail "no drag source"; kill "$source_pid"; return 1; }
+    local sx sy
+    sx=$(xwininfo -id "$source" | awk '/Absolute upper-left X/ { print $4 }')
+    sy=$(xwininfo -id "$source" | awk '/Absolute upper-left Y/ { print $4 }')
+    xdotool mousemove $((sx + 61)) $((sy + 61)) mousemove --sync $((sx + 60)) $((sy + 60)) mousedown 1
+    sleep 0.3
+    local k
+    for k in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((sx + 60 + (X + INPUT_PANE[0] - sx - 60) * k / 8)) \
+            $((sy + 60 + (Y + INPUT_PANE[1] - sy - 60) * k / 8))
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    local deadline=$((SECONDS + ANSWER_TIMEOUT))
+    while ((SECONDS <= deadline)) && [ ! -s "$WORK/drag.log" ]; do sleep 0.1; done
+    # The target fetches the files' names from the source after the drop:
+    # the source stays a while.
+    sleep 1
+    kill "$source_pid" 2>/dev/null
+    wait "$source_pid" 2>/dev/null
+    head -1 "$WORK/drag.log"
+}
+
+story_drop_files()
+{
+    [ -n "$DRAG_SOURCE" ] || { echo "skipped: no drag source"; return 0; }
+    printf 'dropped\r\nfrom outside\r\n' >"$WORK/dropped.txt"
+    step "a text file dropped from a file manager"
+    expect_equal "what the source heard" "$(drag_onto_input_pane "$WORK/dropped.txt")" "dropped" || return 1
+    sleep 0.3
+    click_at "${CONVERT_BUTTON[@]}"
+    expect_equal "the input, converted as it is" "$(output_text)" $'dropped\nfrom outside\n.' || return 1
+    step "a file over the capacity"
+    head -c $((65 << 20)) /dev/zero | tr '\0' 'a' >"$WORK/huge.txt"
+    drag_onto_input_pane "$WORK/huge.txt" >/dev/null
+    local box
+    box=$(wait_for_window "^quorbit$" 20) || { fail "no error box"; return 1; }
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    local box_x box_y
+    box_x=$(xwininfo -id "$box" | awk '/Absolute upper-left X/ { print $4 }')
+    box_y=$(xwininfo -id "$box" | awk '/Absolute upper-left Y/ { print $4 }')
+    xdotool mousemove $((box_x + 101)) $((box_y + 17)) mousemove --sync $((box_x + 100)) $((box_y + 16)) \
+        click --repeat 3 --delay 80 1
+    press ctrl+c
+    expect_equal "message" "$(clipboard)" "Text exceeds memo capacity." || return 1
+    press Escape
+    rm -f "$WORK/huge.txt"
+    step "the text stays"
+    wait_until "the window is active again" is_active || return 1
+    click_at "${CONVERT_BUTTON[@]}"
+    expect_equal "the input" "$(output_text)" $'dropped\nfrom outside\n.' || return 1
+}
+
 tooltip_shows()
 {
     local shot="$WORK/tooltip.png" px=$1 py=$2
@@ -720,6 +782,7 @@ run_story "Auto-Zibbly on every key" story_auto_on_every_key
 run_story "typing ahead of Auto-Zibbly" story_typing_ahead_of_auto
 run_story "load and save through the file dialogs" story_files
 run_story "an unreadable file" story_unreadable_file
+run_story "files dropped from outside" story_drop_files
 run_story "the flat tooltip" story_tooltip
 run_story "paste from an empty clipboard" story_paste_from_empty_clipboard
 run_story "a click through a tooltip" story_click_through_tooltip
