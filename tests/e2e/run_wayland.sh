@@ -23,10 +23,12 @@ cp "$QUORBIT" "$RUNTIME/quorbit" # wherever the build lies, the user may run it
 chown -R "$user" "$RUNTIME"
 SWAY_PID=
 APP_PID=
+# Ends a process started with start_as_user, and all it started.
+stop() { [ -n "$1" ] && kill -- "-$1" 2>/dev/null; }
 cleanup()
 {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$SWAY_PID" ] && kill "$SWAY_PID" 2>/dev/null
+    stop "$APP_PID"
+    stop "$SWAY_PID"
     wait 2>/dev/null
     rm -rf "$RUNTIME"
 }
@@ -35,9 +37,22 @@ trap cleanup EXIT
 as_user() # runs a command as the session's user, in the session
 {
     local run=()
-    [ "$user" != "$(id -un)" ] && run=(runuser -u "$user" --)
+    # setpriv becomes the user in place, so that the process started is the
+    # one to end (runuser would stay behind as its parent).
+    [ "$user" != "$(id -un)" ] && run=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
     "${run[@]}" env -i PATH=/usr/bin:/bin HOME="$RUNTIME" XDG_RUNTIME_DIR="$RUNTIME" \
         WAYLAND_DISPLAY="${SOCKET:-}" SWAYSOCK="$RUNTIME/sway.sock" "$@"
+}
+
+# Starts a command as the session's user in a process group of its own,
+# its output to a file; STARTED is the group's number.
+start_as_user()
+{
+    local log=$1
+    shift
+    setsid bash -c "$(declare -f as_user); user=$user RUNTIME=$RUNTIME SOCKET=${SOCKET:-} as_user \"\$@\"" \
+        as_user "$@" >"$log" 2>&1 &
+    STARTED=$!
 }
 
 failures=0
@@ -64,9 +79,9 @@ convert_and_copy() # Ctrl+Return, then Ctrl+Shift+C; prints the clipboard
 
 printf 'output HEADLESS-1 resolution 1280x1024\n' >"$RUNTIME/sway.conf"
 chown "$user" "$RUNTIME/sway.conf"
-as_user WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$RUNTIME/sway.conf" >"$RUNTIME/sway.log" 2>&1 &
-SWAY_PID=$!
+start_as_user "$RUNTIME/sway.log" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$RUNTIME/sway.conf"
+SWAY_PID=$STARTED
 # sway names its display's socket itself; its control socket is SWAYSOCK.
 SOCKET=
 for _ in $(seq $((TIMEOUT * 10))); do
@@ -76,8 +91,8 @@ for _ in $(seq $((TIMEOUT * 10))); do
 done
 [ -n "$SOCKET" ] && [ -S "$RUNTIME/sway.sock" ] || { echo "FAIL: sway did not start"; cat "$RUNTIME/sway.log"; exit 1; }
 
-as_user QT_QPA_PLATFORM=wayland "$RUNTIME/quorbit" >"$RUNTIME/app.log" 2>&1 &
-APP_PID=$!
+start_as_user "$RUNTIME/app.log" QT_QPA_PLATFORM=wayland "$RUNTIME/quorbit"
+APP_PID=$STARTED
 geometry=
 for _ in $(seq $((TIMEOUT * 10))); do
     geometry=$(as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
