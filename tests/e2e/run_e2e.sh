@@ -457,6 +457,21 @@ story_drop_files()
     expect_equal "the input" "$(output_text)" $'dropped\nfrom outside\n.' || return 1
 }
 
+# The check boxes under the desktop's GTK theme, a dark one: black
+# rectangles with their blue captions, as under any other.
+story_dark_gtk_theme()
+{
+    step "a screenshot under GTK's dark Adwaita"
+    local shot="$WORK/dark.png"
+    screenshot "$shot"
+    local place
+    for place in "60 157" "90 157" "359 180" "188 100"; do
+        read -r px py <<<"$place"
+        expect_equal "black at $px,$py" "$(window_pixel "$shot" "$px" "$py")" "$BLACK" || return 1
+    done
+    expect_equal "a caption's blue" "$(window_pixel "$shot" 35 160)" "$BLUE" || return 1
+}
+
 tooltip_shows()
 {
     local shot="$WORK/tooltip.png" px=$1 py=$2
@@ -792,6 +807,8 @@ run_story "closing with text in both panes" story_close
 run_story "keyboard only" story_keyboard_only
 APP_ENV=(QT_SCALE_FACTOR=2)
 run_story "twice the density" story_double_density
+APP_ENV=(QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark)
+run_story "a dark GTK theme" story_dark_gtk_theme
 APP_ENV=()
 run_story "soak" story_soak
 
