@@ -222,6 +222,22 @@ answer_file_dialog()
     sleep 0.3
 }
 
+# The message of the error box that comes up within $1 seconds
+# (ANSWER_TIMEOUT by default), as the user copies it: selected with a
+# triple click, then Ctrl+C. The box stays up.
+error_box_message()
+{
+    local box box_x box_y
+    box=$(wait_for_window "^quorbit$" "${1:-$ANSWER_TIMEOUT}") || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    box_x=$(xwininfo -id "$box" | awk '/Absolute upper-left X/ { print $4 }')
+    box_y=$(xwininfo -id "$box" | awk '/Absolute upper-left Y/ { print $4 }')
+    xdotool mousemove $((box_x + 101)) $((box_y + 17)) mousemove --sync $((box_x + 100)) $((box_y + 16)) \
+        click --repeat 3 --delay 80 1
+    press ctrl+c
+    clipboard
+}
+
 app_exited_with()
 {
     local deadline=$((SECONDS + ANSWER_TIMEOUT))
@@ -376,17 +392,9 @@ story_unreadable_file()
     click_at "${FROM_FILE[@]}"
     answer_file_dialog "Open" "$WORK/unreadable.txt" || return 1
     step "the error box"
-    local box
-    box=$(wait_for_window "^quorbit$") || { fail "no error box"; return 1; }
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    # The message can be selected: a triple click on it, then copy.
-    local box_x box_y
-    box_x=$(xwininfo -id "$box" | awk '/Absolute upper-left X/ { print $4 }')
-    box_y=$(xwininfo -id "$box" | awk '/Absolute upper-left Y/ { print $4 }')
-    xdotool mousemove $((box_x + 101)) $((box_y + 17)) mousemove --sync $((box_x + 100)) $((box_y + 16)) \
-        click --repeat 3 --delay 80 1
-    press ctrl+c
-    expect_equal "message" "$(clipboard)" "Cannot open file $WORK/unreadable.txt." || return 1
+    local message
+    message=$(error_box_message) || { fail "no error box"; return 1; }
+    expect_equal "message" "$message" "Cannot open file $WORK/unreadable.txt." || return 1
     press Escape
     step "the window stays usable"
     wait_until "the window is active again" is_active || return 1
@@ -439,16 +447,9 @@ story_drop_files()
     step "a file over the capacity"
     head -c $((65 << 20)) /dev/zero | tr '\0' 'a' >"$WORK/huge.txt"
     drag_onto_input_pane "$WORK/huge.txt" >/dev/null
-    local box
-    box=$(wait_for_window "^quorbit$" 20) || { fail "no error box"; return 1; }
-    xdotool windowactivate --sync "$box" 2>/dev/null
-    local box_x box_y
-    box_x=$(xwininfo -id "$box" | awk '/Absolute upper-left X/ { print $4 }')
-    box_y=$(xwininfo -id "$box" | awk '/Absolute upper-left Y/ { print $4 }')
-    xdotool mousemove $((box_x + 101)) $((box_y + 17)) mousemove --sync $((box_x + 100)) $((box_y + 16)) \
-        click --repeat 3 --delay 80 1
-    press ctrl+c
-    expect_equal "message" "$(clipboard)" "Text exceeds memo capacity." || return 1
+    local message
+    message=$(error_box_message 20) || { fail "no error box"; return 1; }
+    expect_equal "message" "$message" "Text exceeds memo capacity." || return 1
     press Escape
     rm -f "$WORK/huge.txt"
     step "the text stays"
