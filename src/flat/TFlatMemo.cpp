@@ -326,29 +326,32 @@ QStringList TFlatMemo::droppedFiles(const QMimeData* data)
     return names;
 }
 
+bool TFlatMemo::takesFiles(const QMimeData* data) const
+{
+    return !isReadOnly() && !droppedFiles(data).isEmpty();
+}
+
 void TFlatMemo::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (isReadOnly() || droppedFiles(event->mimeData()).isEmpty()) {
+    if (takesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
         QPlainTextEdit::dragEnterEvent(event);
-        return;
-    }
-    event->acceptProposedAction();
 }
 
 void TFlatMemo::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (isReadOnly() || droppedFiles(event->mimeData()).isEmpty()) {
+    if (takesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
         QPlainTextEdit::dragMoveEvent(event);
-        return;
-    }
-    event->acceptProposedAction();
 }
 
 void TFlatMemo::dropEvent(QDropEvent* event)
 {
-    const QStringList files = isReadOnly() ? QStringList() : droppedFiles(event->mimeData());
-    if (!files.isEmpty()) {
+    if (takesFiles(event->mimeData())) {
         event->acceptProposedAction();
+        const QStringList files = droppedFiles(event->mimeData());
         QMetaObject::invokeMethod(this, [this, files] { emit filesDropped(files); }, Qt::QueuedConnection);
         return;
     }

@@ -162,6 +162,8 @@ private:
     // breaks are paragraph separators. (The panes' own edits compare with
     // it as it is, sparing a pass that rewrites them.)
     QString rawText(int start, int end) const;
+    // Whether a drag brings files for the pane to tell of, not text.
+    bool takesFiles(const QMimeData* data) const;
     // Whether `inserted` fits in place of `replaced` characters.
     bool fits(const QString& inserted, qint64 replaced) const;
     // Whether a replacement of the text is a step of the undo history, or

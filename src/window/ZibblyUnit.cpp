@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -359,32 +361,30 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 void TForm1::FlatSpeedButton4Click()
 {
-    // A load that fails is told once the change handler is attached again.
-    TApplication::handle([this] { loadFromFile(); });
-}
-
-void TForm1::loadFromFile()
-{
-    // The input pane's changes convert nothing until From File is over,
-    // however it ends.
-    const QScopedValueRollback detached(m_changeHandlerDetached, true);
-    if (Open->Execute(this))
-        SourceMemo->replaceText(readTextFile(Open->FileName, SourceMemo->capacity()));
-    SourceMemo->repaint();
-    repaint();
-    autoConvert(); // after a cancelled dialog too
+    loadInput([this]() -> std::optional<QString> {
+        if (!Open->Execute(this))
+            return std::nullopt;
+        return Open->FileName;
+    });
 }
 
 void TForm1::openFile(const QString& fileName)
 {
-    // As From File loads a file the user chose: the same decoding, checks
-    // and messages, no conversion but one after it.
-    TApplication::handle([this, &fileName] {
+    loadInput([&fileName]() -> std::optional<QString> { return fileName; });
+}
+
+void TForm1::loadInput(const std::function<std::optional<QString>()>& chooseFile)
+{
+    // The input pane's changes convert nothing until the load is over,
+    // however it ends; a load that fails is told once the change handler
+    // is attached again.
+    TApplication::handle([this, &chooseFile] {
         const QScopedValueRollback detached(m_changeHandlerDetached, true);
-        SourceMemo->replaceText(readTextFile(fileName, SourceMemo->capacity()));
+        if (const std::optional<QString> fileName = chooseFile())
+            SourceMemo->replaceText(readTextFile(*fileName, SourceMemo->capacity()));
         SourceMemo->repaint();
         repaint();
-        autoConvert();
+        autoConvert(); // after a cancelled dialog too
     });
 }
 

@@ -20,7 +20,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QKeyEvent;
@@ -135,8 +137,9 @@ private:
     // owner; above 32 means it was taken.
     std::intptr_t OpenWithShell(const QString& FileName, const QString& Params, const QString& Directory,
                                 int ShowCmd);
-    // From File's work, whose failure its handler reports.
-    void loadFromFile();
+    // From File's work, for the file `chooseFile` names (nothing: the
+    // dialog was cancelled), in place of the input; its failure reported.
+    void loadInput(const std::function<std::optional<QString>()>& chooseFile);
     void loadDroppedFiles(const QStringList& fileNames);
     void takeControlsFromForm();
     void paintCheckBoxesAsTheFormSays();
