@@ -169,6 +169,14 @@ bool TForm1::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void TForm1::changeEvent(QEvent* event)
+{
+    constexpr Qt::WindowStates OtherSizes = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & OtherSizes))
+        setWindowState(windowState() & ~OtherSizes);
+    QWidget::changeEvent(event);
+}
+
 // The window's creation handler has nothing to do: every setting is in the
 // form. It stays so that the form's start has its one named place.
 void TForm1::FormCreate()

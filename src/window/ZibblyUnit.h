@@ -85,6 +85,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The window has one size: a maximise or full-screen request (a title
+    // bar the client draws may offer one) is undone.
+    void changeEvent(QEvent* event) override;
     // A character key no control took is offered to the labels as an
     // accelerator.
     void keyPressEvent(QKeyEvent* event) override;

@@ -16,6 +16,8 @@ private slots:
     void controlGeometry_data();
     void controlGeometry();
     void windowFrame();
+    void maximiseRequestRefused_data();
+    void maximiseRequestRefused();
     void centredOnDesktop();
     void focusAndTabOrder();
     void buttonsTakeNoFocus();
@@ -89,6 +91,26 @@ void WindowTest::windowFrame()
     const QList<QSize> sizes = m_form->windowIcon().availableSizes();
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
         QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+}
+
+void WindowTest::maximiseRequestRefused_data()
+{
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("maximised") << Qt::WindowMaximized;
+    QTest::newRow("full screen") << Qt::WindowFullScreen;
+}
+
+void WindowTest::maximiseRequestRefused()
+{
+    // A title bar the client draws itself (Qt's on a Wayland compositor
+    // without server-side decorations) may offer a maximise button, and a
+    // double click on it maximises; the window keeps its one size anyway.
+    QFETCH(Qt::WindowState, state);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->windowHandle()->setWindowStates(state);
+    QTRY_COMPARE(m_form->windowHandle()->windowStates(), Qt::WindowNoState);
+    QCOMPARE(m_form->size(), QSize(563, 422));
+    QCOMPARE(m_form->windowHandle()->size(), QSize(563, 422));
 }
 
 void WindowTest::centredOnDesktop()
