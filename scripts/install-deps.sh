@@ -20,7 +20,7 @@ TEST_PACKAGES="
   xvfb xauth xdotool xclip imagemagick x11-utils openbox
   qt6-wayland sway grim wtype wl-clipboard qt6-gtk-platformtheme
   libx11-dev libxfixes-dev
-  lintian desktop-file-utils appstream man-db dpkg-dev acl
+  lintian desktop-file-utils appstream man-db dpkg-dev acl locales
   python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 dbus
   qemu-user time
 "

@@ -24,6 +24,8 @@ trap cleanup EXIT
 start_display "$WORK" || exit 1
 start_window_manager "$WORK" || exit 1
 install_recording_opener "$WORK"
+# A German desktop's locale, generated for this story alone.
+mkdir -p "$WORK/locale" && localedef -i de_DE -f UTF-8 "$WORK/locale/de_DE.UTF-8" || exit 1
 
 # Debian's python3, where python3-pyatspi lives, whatever else is on PATH.
 dbus-run-session -- /usr/bin/python3 "$HERE/screen_reader_story.py" "$QUORBIT" "$WORK" 2> >(grep -v 'dbus-daemon\|SpiRegistry' >&2)

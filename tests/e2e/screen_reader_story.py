@@ -5,7 +5,8 @@ Run by run_screen_reader.sh inside its own X display and session bus:
 starts quorbit, reads its AT-SPI tree as Orca does, checks every control's
 role, name, description, key binding, value and actions, then runs each
 action and checks its effect (the clipboard, the panes, the gauge, the file
-dialogs, and what the recording xdg-open was handed).
+dialogs, and what the recording xdg-open was handed). Then starts it again
+under a German locale and reads Qt's own context menu and dialog buttons.
 
 Usage: screen_reader_story.py QUORBIT WORK_DIR
 """
@@ -20,6 +21,7 @@ import pyatspi
 QUORBIT, WORK = sys.argv[1], sys.argv[2]
 OPENED_LOG = os.path.join(WORK, "opened")
 TIMEOUT = 10
+BUTTON_NAMES = ["From Clipboard", "From File", "Make it Z1bbLy", "To Clipboard", "To File"]
 
 failures = []
 
@@ -66,6 +68,10 @@ def control(role, name):
     return None
 
 
+def names_under(node, role):
+    return [n.name for n in descendants(node) if n.getRoleName() == role and n.name]
+
+
 def actions_of(node):
     try:
         acting = node.queryAction()
@@ -94,15 +100,19 @@ def opened():
         return log.read().splitlines()
 
 
-def events_during(action, kinds):
+def event_fields(event):
+    return event.type, event.detail1, event.detail2, event.any_data
+
+
+def events_during(action, kinds, keep=event_fields):
     """The AT-SPI events of `kinds` that quorbit sends while `action` runs,
-    as (type, detail1, detail2, any_data), in order."""
+    each as `keep` takes it (by default its type, details and data), in order."""
     from gi.repository import GLib
     heard = []
 
     def listen(event):
         if event.host_application is not None and event.host_application.name == "quorbit":
-            heard.append((event.type, event.detail1, event.detail2, event.any_data))
+            heard.append(keep(event))
 
     def act():
         action()
@@ -172,9 +182,7 @@ try:
     images = [n for n in descendants(app) if n.getRoleName() == "image"]
     check("the background is one nameless image with no action",
           [(n.name, list(actions_of(n))) for n in images], [("", [])])
-    named_buttons = sorted(n.name for n in descendants(app) if n.getRoleName() == "push button")
-    check("button names carry no arrows or padding", named_buttons,
-          ["From Clipboard", "From File", "Make it Z1bbLy", "To Clipboard", "To File"])
+    check("button names carry no arrows or padding", sorted(names_under(app, "push button")), BUTTON_NAMES)
 
     # What each action does.
     leet = control("check box", "Leet Text")
@@ -239,6 +247,44 @@ try:
           True)
     check("the links open their addresses", addresses[1:],
           ["mailto:quorbit@example.org", "http://www.example.org/quorbit"])
+finally:
+    process.terminate()
+    process.wait(timeout=10)
+
+
+# Under a German desktop, the menus and dialog buttons Qt draws speak German;
+# Quorbit's own captions stay as they are.
+german = dict(env, LANG="de_DE.UTF-8", LOCPATH=os.path.join(WORK, "locale"))
+german.pop("LC_ALL", None)
+german.pop("LC_MESSAGES", None)
+german.pop("LANGUAGE", None)
+process = subprocess.Popen([QUORBIT], env=german, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    app = wait_for("quorbit on the accessibility bus again", find_application)
+    if app is not None and wait_for("the window's controls again", lambda: control("push button", "Make it Z1bbLy")):
+        pane = control("text", "Input text")
+        pane.queryEditableText().setTextContents("Text")
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quorbit ", "windowactivate", "--sync"],
+                       capture_output=True, timeout=TIMEOUT)
+        pane.queryComponent().grabFocus()
+        shown = events_during(lambda: subprocess.run(["xdotool", "key", "--clearmodifiers", "Menu"]),
+                              ["object:state-changed:showing"], lambda event: event.source)
+        menus = [n for n in shown if n.getRoleName() == "popup menu"]
+        check("the input pane's context menu opened", len(menus), 1)
+        if menus:
+            check("the context menu in German", [n.name.split("\t")[0] for n in menus[0] if n.name],
+                  ["R\u00fcckg\u00e4ngig", "Wiederherstellen", "Ausschneiden", "Kopieren", "Einf\u00fcgen",
+                   "L\u00f6schen", "Alles ausw\u00e4hlen"])
+        subprocess.run(["xdotool", "key", "Escape"])
+        press(control("push button", "From File"))
+        dialog = wait_for("the Open dialog", lambda: next(
+            (n for n in app if n.getRoleName() == "dialog" and n.name == "\u00d6ffnen"), None))
+        if dialog is not None:
+            buttons = names_under(dialog, "push button")
+            check("the Open dialog's buttons in German", ["\u00d6ffnen" in buttons, "Abbrechen" in buttons],
+                  [True, True])
+        check("the program's own captions stay", sorted(names_under(app.getChildAtIndex(0), "push button")),
+              BUTTON_NAMES)
 finally:
     process.terminate()
     process.wait(timeout=10)
