@@ -1,5 +1,6 @@
 #include "LineTransformer.h"
 
+#include "KernelSets.h"
 #include "ReferenceConversion.h"
 #include "TableCase.h"
 
@@ -8,11 +9,16 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using quorbit::ConvertOptions;
 using quorbit::LineTransformer;
 using quorbit::ZibblyRandom;
+using quorbit::kernels::KernelSet;
+using kernel_sets::everyKernelSet;
+using kernel_sets::kernelSetName;
+using kernel_sets::UsedKernels;
 
 namespace {
 
@@ -35,7 +41,7 @@ constexpr ConvertOptions optionsFromBits(int bits)
 
 // A clock that stands still at 0, so every line gets the draws
 // 0, 0, 2, 0, 0, 2, 0, 0, 1, 1, 0, 1, ...
-class StoppedClock : public testing::Test
+class ClockAtZero
 {
 protected:
     std::string convert(std::string_view line, const ConvertOptions& options)
@@ -61,6 +67,14 @@ protected:
     LineTransformer transformer{random};
 };
 
+// Every test of the suite runs once for each kernel set.
+class StoppedClock : public testing::TestWithParam<const KernelSet*>, protected ClockAtZero
+{
+    UsedKernels m_used {*GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, StoppedClock, everyKernelSet(), kernelSetName);
+
 struct ConvertCase
 {
     const char* name;
@@ -69,14 +83,35 @@ struct ConvertCase
     std::string expected;
 };
 
-class Conversion : public StoppedClock, public testing::WithParamInterface<ConvertCase> {};
+// A table of cases, each under every kernel set.
+class Conversion : public testing::TestWithParam<std::tuple<ConvertCase, const KernelSet*>>, protected ClockAtZero
+{
+protected:
+    const ConvertCase& testCase() const { return std::get<0>(GetParam()); }
+
+private:
+    UsedKernels m_used {*std::get<1>(GetParam())};
+};
 
 TEST_P(Conversion, GivesTheExpectedLine)
 {
-    EXPECT_EQ(convert(GetParam().line, GetParam().options), GetParam().expected);
+    EXPECT_EQ(convert(testCase().line, testCase().options), testCase().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, Conversion, testing::Values(
+template <typename... Cases>
+auto underEveryKernelSet(const Cases&... cases)
+{
+    return testing::Combine(testing::ValuesIn(std::vector<ConvertCase> {cases...}), everyKernelSet());
+}
+
+std::string caseAndKernelSetName(const testing::TestParamInfo<Conversion::ParamType>& info)
+{
+    std::string name = std::get<0>(info.param).name;
+    name.append("_").append(std::get<1>(info.param)->name);
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Conversion, underEveryKernelSet(
     ConvertCase{"NoneKeepsTheLine", None, "Hello, World!\t42", "Hello, World!\t42"},
     ConvertCase{"ZibblySeedZero", Zibbly, "abcdefghijkl", "ABcDEfGHijKl"},
     ConvertCase{"ZibblyLowersToo", Zibbly, "ABCDEFGHIJKL", "ABcDEfGHijKl"},
@@ -90,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Options, Conversion, testing::Values(
     ConvertCase{"LeetThenBackwards", LeetBackwards, "Hello", "0ll3H"},
     ConvertCase{"AllThree", All, "abcdefghijkl", "lKj1H6f3DcBA"},
     ConvertCase{"BackwardsWords", Backwards, "Hello world", "olleH dlrow"}),
-    table_case::NameOf());
+    caseAndKernelSetName);
 
-INSTANTIATE_TEST_SUITE_P(Spaces, Conversion, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Spaces, Conversion, underEveryKernelSet(
     ConvertCase{"LeadingSpacesStay", Backwards, "  ab cd", "  ba dc"},
     ConvertCase{"InnerRunStays", Backwards, "ab  cd", "ba  dc"},
     ConvertCase{"OneTrailingSpaceDropped", Backwards, "ab ", "ba"},
@@ -105,19 +140,19 @@ INSTANTIATE_TEST_SUITE_P(Spaces, Conversion, testing::Values(
     ConvertCase{"WordsOfEveryLength", Backwards, "a bcdefgh ijklmnop qrstuvwxyz0123456789 !",
                 "a hgfedcb ponmlkji 9876543210zyxwvutsrq !"},
     ConvertCase{"OtherOptionsKeepSpaces", ZibblyLeet, "   ", "   "}),
-    table_case::NameOf());
+    caseAndKernelSetName);
 
 // Lone CR and LF are ordinary characters: converted around and kept.
-INSTANTIATE_TEST_SUITE_P(LineBreakCharacters, Conversion, testing::Values(
+INSTANTIATE_TEST_SUITE_P(LineBreakCharacters, Conversion, underEveryKernelSet(
     ConvertCase{"NoneKeepsCr", None, "ab\rcd", "ab\rcd"},
     ConvertCase{"LeetGoesOnAfterLf", Leet, "go\nego", "60\n360"},
     ConvertCase{"LeadingCrStillConverted", Leet, "\rego", "\r360"},
     ConvertCase{"ZibblyDrawsForCr", Zibbly, "\rbcd", "\rBcD"},
     ConvertCase{"BackwardsAroundCr", Backwards, "ab\rcd", "dc\rba"},
     ConvertCase{"CrLfPairStaysInOrder", Backwards, "a\r\nb", "b\r\na"}),
-    table_case::NameOf());
+    caseAndKernelSetName);
 
-INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, underEveryKernelSet(
     ConvertCase{"AccentsUntouched", ZibblyLeet, "\xC3\xA9\xC3\x89", "\xC3\xA9\xC3\x89"},
     // One draw per character: é takes one draw, not two.
     ConvertCase{"OneDrawPerCharacter", Zibbly, "caf\xC3\xA9" "abc", "CAf\xC3\xA9" "AbC"},
@@ -133,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Unicode, Conversion, testing::Values(
                 "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},
     ConvertCase{"InvalidBytesKept", Backwards, "a\xFF" "b \xE2\x82", "b\xFF" "a \x82\xE2"},
     ConvertCase{"NulIsACharacter", Leet, std::string("g\0o", 3), std::string("6\0" "0", 3)}),
-    table_case::NameOf());
+    caseAndKernelSetName);
 
-TEST_F(StoppedClock, EmptyLineStaysEmptyUnderEveryCombination)
+TEST_P(StoppedClock, EmptyLineStaysEmptyUnderEveryCombination)
 {
     for (int bits = 0; bits < OptionCombinations; ++bits) {
         const ConvertOptions options = optionsFromBits(bits);
@@ -143,7 +178,7 @@ TEST_F(StoppedClock, EmptyLineStaysEmptyUnderEveryCombination)
     }
 }
 
-TEST_F(StoppedClock, LongLinesAreConvertedWhole)
+TEST_P(StoppedClock, LongLinesAreConvertedWhole)
 {
     std::string line;
     std::string expected;
@@ -155,13 +190,13 @@ TEST_F(StoppedClock, LongLinesAreConvertedWhole)
     EXPECT_EQ(convert(line, LeetBackwards), expected);
 }
 
-TEST_F(StoppedClock, EqualLinesWithinOneClockReadingComeOutEqual)
+TEST_P(StoppedClock, EqualLinesWithinOneClockReadingComeOutEqual)
 {
     const std::string line = "the same line, twice over";
     EXPECT_EQ(convert(line, Zibbly), convert(line, Zibbly));
 }
 
-TEST_F(StoppedClock, EveryLineIsSeededAfresh)
+TEST_P(StoppedClock, EveryLineIsSeededAfresh)
 {
     int readings = 0;
     ZibblyRandom counting([&readings] { return static_cast<std::uint32_t>(readings++); });
@@ -178,7 +213,7 @@ TEST_F(StoppedClock, EveryLineIsSeededAfresh)
 // states on either side of that edge, and of the edge of its upper 16 bits,
 // reached by every draw of a block, in a block of ASCII and in one of other
 // characters too, come out as drawn one at a time.
-TEST_F(StoppedClock, DrawsAtTheEdgeOfUpperCase)
+TEST_P(StoppedClock, DrawsAtTheEdgeOfUpperCase)
 {
     // An odd number's inverse modulo 2^32, by Newton's method: every step
     // doubles the low bits that are right, from three.
@@ -206,7 +241,7 @@ TEST_F(StoppedClock, DrawsAtTheEdgeOfUpperCase)
     }
 }
 
-TEST_F(StoppedClock, AppendsToWhatIsThere)
+TEST_P(StoppedClock, AppendsToWhatIsThere)
 {
     std::string out = "kept|";
     transformer.appendProcessedLine("Hello", LeetBackwards, out);
@@ -241,7 +276,7 @@ std::string randomLine(std::mt19937& generator)
 
 // Converting a line in the pieces that pieceLength() allows, cut wherever a
 // reader's buffer happens to end, gives exactly the whole line's result.
-TEST_F(StoppedClock, PiecesGiveTheWholeLinesResult)
+TEST_P(StoppedClock, PiecesGiveTheWholeLinesResult)
 {
     std::mt19937 generator(20261216);
     for (int bits = 0; bits < OptionCombinations; ++bits) {
@@ -322,7 +357,7 @@ std::string randomLineUpToThreeBytes(std::mt19937& generator, int maxAtoms = 60)
 
 // The fast paths (ASCII blocks, words of one-character clusters, the table
 // of grapheme classes) give exactly what the plain general path gives.
-TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
+TEST_P(StoppedClock, MatchesTheGeneralPathOnRandomText)
 {
     std::mt19937 generator(20261217);
     for (int round = 0; round < 30'000; ++round) {
@@ -337,7 +372,7 @@ TEST_F(StoppedClock, MatchesTheGeneralPathOnRandomText)
 // Lines of thousands of characters of up to three bytes, which the word
 // reversal looks over a stretch at a time ahead of its blocks: words that
 // cross the stretches' ends, and blocks without a space at their start.
-TEST_F(StoppedClock, MatchesTheGeneralPathOnLongLinesWithoutEmoji)
+TEST_P(StoppedClock, MatchesTheGeneralPathOnLongLinesWithoutEmoji)
 {
     constexpr int AtomsOfALongLine = 2'000;
     std::mt19937 generator(20261218);
@@ -353,7 +388,7 @@ TEST_F(StoppedClock, MatchesTheGeneralPathOnLongLinesWithoutEmoji)
 // character long enough for many chunks, after words and spaces and before
 // them, cut in chunks of a few bytes so that every kind of neighbour meets
 // a chunk's edge, and of none but ASCII letters, where chunks are exact.
-TEST_F(StoppedClock, LongWordsInChunksGiveTheWholeLinesResult)
+TEST_P(StoppedClock, LongWordsInChunksGiveTheWholeLinesResult)
 {
     std::mt19937 generator(20261218);
     std::uniform_int_distribution<std::size_t> chunkSize(1, 40);
@@ -391,7 +426,14 @@ TEST_F(StoppedClock, LongWordsInChunksGiveTheWholeLinesResult)
 // here), each dropping its own last space under Backwards. Texts of a few
 // lines, and of many, past the stretches they are taken in; lines empty,
 // of spaces alone, and long.
-TEST(WholeLines, ComeOutAsEachLineAlone)
+class WholeLines : public testing::TestWithParam<const KernelSet*>
+{
+    UsedKernels m_used {*GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, WholeLines, everyKernelSet(), kernelSetName);
+
+TEST_P(WholeLines, ComeOutAsEachLineAlone)
 {
     std::mt19937 generator(20261218);
     for (int round = 0; round < 240; ++round) {
@@ -432,7 +474,7 @@ TEST(WholeLines, ComeOutAsEachLineAlone)
 // length (zero bytes are bytes too) or their last byte, and words on either
 // side of the longest remembered of each size (16 and 32 bytes), come out
 // as they did the first time, in any order.
-TEST_F(StoppedClock, RecurringWordsComeOutAsTheFirstTime)
+TEST_P(StoppedClock, RecurringWordsComeOutAsTheFirstTime)
 {
     const std::string accented = "e\xCC\x81";
     const std::string fiveAccented = accented + accented + accented + accented + accented;

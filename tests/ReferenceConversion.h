@@ -4,7 +4,6 @@
 // at a time, with no shortcut: the oracle the core's fast paths are held to.
 
 #include "LineTransformer.h"
-#include "Utf8.h"
 
 #include <utf8proc.h>
 
@@ -15,6 +14,20 @@
 
 namespace reference {
 
+// The length of the well-formed UTF-8 sequence at the start of `text`, by
+// utf8proc's own decoder (not the core's), its code point in `codePoint`;
+// 0 for a byte that starts none.
+inline std::size_t decodeByUtf8proc(std::string_view text, char32_t& codePoint)
+{
+    utf8proc_int32_t decoded = 0;
+    const utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                                     static_cast<utf8proc_ssize_t>(text.size()), &decoded);
+    if (length <= 0)
+        return 0;
+    codePoint = static_cast<char32_t>(decoded);
+    return static_cast<std::size_t>(length);
+}
+
 // utf8proc's own rules, pair by pair; a byte that is not UTF-8 stands alone.
 inline std::vector<std::size_t> clusterEndsByUtf8proc(std::string_view text)
 {
@@ -24,7 +37,7 @@ inline std::vector<std::size_t> clusterEndsByUtf8proc(std::string_view text)
     utf8proc_int32_t previous = -1;
     while (offset < text.size()) {
         char32_t codePoint = 0;
-        const std::size_t length = quorbit::utf8::decode(text.substr(offset), codePoint);
+        const std::size_t length = decodeByUtf8proc(text.substr(offset), codePoint);
         const auto current = length == 0 ? -1 : static_cast<utf8proc_int32_t>(codePoint);
         if (offset > 0 && (previous < 0 || current < 0 || utf8proc_grapheme_break_stateful(previous, current, &state)))
             ends.push_back(offset);
@@ -75,7 +88,8 @@ inline std::string convert(std::string_view line, const quorbit::ConvertOptions&
         random.seedFromClock();
     std::string passed;
     for (std::size_t offset = 0; offset < line.size();) {
-        const std::size_t length = std::max<std::size_t>(1, quorbit::utf8::sequenceLength(line.substr(offset)));
+        char32_t codePoint = 0;
+        const std::size_t length = std::max<std::size_t>(1, decodeByUtf8proc(line.substr(offset), codePoint));
         const bool upper = options.zibblyCase && random.draw(3) == 0;
         if (length == 1)
             passed += caseAndLeet(line[offset], upper, options);

@@ -117,28 +117,28 @@ TEST(GraphemeTable, HoldsUtf8procsClassForEveryCodePoint)
             << "U+" << std::hex << std::uint32_t {codePoint};
 #endif
     }
-    // The lead-byte shortcuts promise Solo characters only.
+    // The lead-byte shortcuts promise always-breaking characters only.
     for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
-        for (char32_t codePoint = (lead & 0x1Fu) << 6; grapheme::startsOnlySolo(static_cast<unsigned char>(lead))
+        for (char32_t codePoint = (lead & 0x1Fu) << 6; grapheme::startsOnlyAlwaysBreaking(static_cast<unsigned char>(lead))
              && codePoint < ((lead & 0x1Fu) << 6) + 64; ++codePoint)
-            ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::Solo, 0) << "lead " << std::hex << lead;
+            ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::AlwaysBreaks, 0) << "lead " << std::hex << lead;
     }
     for (unsigned lead = 0; lead < 256; ++lead) {
         for (unsigned second = 0; second < 256; ++second) {
-            if (!grapheme::startsOnlySolo(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)))
+            if (!grapheme::startsOnlyAlwaysBreaking(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)))
                 continue;
             const std::string start = {static_cast<char>(lead), static_cast<char>(second), '\x80'};
             ASSERT_EQ(utf8::sequenceLength(start), 3u) << std::hex << lead << ' ' << second;
             const char32_t first = ((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6);
             for (char32_t codePoint = first; codePoint < first + 64; ++codePoint)
-                ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::Solo, 0) << std::hex << lead << ' ' << second;
+                ASSERT_NE(grapheme::flagsOf(codePoint) & grapheme::AlwaysBreaks, 0) << std::hex << lead << ' ' << second;
         }
     }
-    EXPECT_NE(grapheme::flagsOf(U'a') & grapheme::Solo, 0);
-    EXPECT_NE(grapheme::flagsOf(0xAC00) & grapheme::Solo, 0);  // Hangul LV
-    EXPECT_EQ(grapheme::flagsOf(U'\r') & grapheme::Solo, 0);   // pairs with LF
-    EXPECT_EQ(grapheme::flagsOf(0x0301) & grapheme::Solo, 0);  // combining acute
-    EXPECT_EQ(grapheme::flagsOf(0x1F1E9) & grapheme::Solo, 0); // regional indicator
+    EXPECT_NE(grapheme::flagsOf(U'a') & grapheme::AlwaysBreaks, 0);
+    EXPECT_NE(grapheme::flagsOf(0xAC00) & grapheme::AlwaysBreaks, 0);  // Hangul LV
+    EXPECT_EQ(grapheme::flagsOf(U'\r') & grapheme::AlwaysBreaks, 0);   // pairs with LF
+    EXPECT_EQ(grapheme::flagsOf(0x0301) & grapheme::AlwaysBreaks, 0);  // combining acute
+    EXPECT_EQ(grapheme::flagsOf(0x1F1E9) & grapheme::AlwaysBreaks, 0); // regional indicator
 }
 
 std::string encode(char32_t codePoint)

@@ -306,6 +306,33 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
     }
 }
 
+// QUORBIT_KERNELS forces a kernel set: the portable one gives the bytes the
+// fastest gives, and a name this processor has no set of is said, and the
+// fastest used.
+TEST_F(ZibblyFilter, KernelSetNamedInTheEnvironment)
+{
+    std::string input;
+    for (int line = 0; line < 2000; ++line)
+        input += "Going g\xC3\xA9o \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD e\xCC\x81 \xFF word\n";
+    const std::vector<std::string> args = {"-z", "-l", "-b", "--seed", "3"};
+    const Outcome fastest = run(args, input);
+    const auto runWith = [&](const char* kernels) {
+        ::setenv("QUORBIT_KERNELS", kernels, 1);
+        const Outcome outcome = run(args, input);
+        ::unsetenv("QUORBIT_KERNELS");
+        return outcome;
+    };
+    const Outcome portable = runWith("portable");
+    EXPECT_EQ(portable.exitCode, 0);
+    EXPECT_EQ(portable.err, "");
+    EXPECT_TRUE(portable.out == fastest.out);
+    const Outcome unknown = runWith("avx9000");
+    EXPECT_EQ(unknown.exitCode, 0);
+    EXPECT_TRUE(unknown.err.starts_with("quorbit: QUORBIT_KERNELS=avx9000: no such kernel set on this processor; using "))
+        << unknown.err;
+    EXPECT_TRUE(unknown.out == fastest.out);
+}
+
 // On eight threads a large regular file is converted straight from memory,
 // mapped in chunks cut into windows; the output must be what one thread
 // gives, reading, wherever a chunk or a window ends: inside a line longer

@@ -96,21 +96,21 @@ private:
     // `out` must have room for TargetSlack bytes past the line.
     void characterPass(std::string_view line, const ConvertOptions& options, char* out);
     // characterPass() of `text` (characterPassByLine() for whole lines) into
-    // the pass buffer, between the spaces the word reversal may read around
-    // it: a window before, a block after. Returns where the result starts.
+    // the pass buffer, between the spaces the word reversal reads around it.
+    // Returns where the result starts.
     char* passBetweenSpaces(std::string_view text, const ConvertOptions& options, bool wholeLines);
-    // convertLines() on a stretch of lines small enough to stay in the cache
+    // convertLines() on a batch of lines small enough to stay in the cache
     // between its passes.
-    std::size_t convertStretch(std::string_view lines, const ConvertOptions& options, char* target);
+    std::size_t convertBatch(std::string_view lines, const ConvertOptions& options, char* target);
     // characterPass() on whole lines, each (its LF with it) seeded afresh
     // under ZibblyCase; notes where their LFs are in m_lineFeeds.
     void characterPassByLine(std::string_view lines, const ConvertOptions& options, char* out);
-    // The case pass on a line (with its LF, when one of whole lines) seeded
+    void findLineFeeds(std::string_view lines);
+    // The case pass on each line that m_lineFeeds ends, with its LF, seeded
     // afresh, as every line is.
-    void zibblyPassOnOwnSeed(std::string_view line, bool leetText, char* out);
-    static void leetPass(std::string_view line, char* out);
+    void zibblyPassByLine(std::string_view lines, bool leetText, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
-    // `text` must have eight spaces readable before it and sixteen after it.
+    // `text` must have the spaces passBetweenSpaces() puts around it.
     std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
 
     ZibblyRandom& m_random;

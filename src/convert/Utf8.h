@@ -1,61 +1,14 @@
 #pragma once
 
 #include "GraphemeTable.h"
+#include "Utf8Rules.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace quorbit::utf8 {
-
-namespace detail {
-
-// What a lead byte allows: the sequence's length and the range of its
-// second byte, as in the table of well-formed byte sequences of the
-// Unicode standard. A length of 0 marks a byte that starts none.
-struct LeadRule
-{
-    std::uint8_t length = 0;
-    std::uint8_t secondLow = 0;
-    std::uint8_t secondHigh = 0;
-};
-
-constexpr LeadRule ruleFor(unsigned lead)
-{
-    if (lead < 0x80u)
-        return {1, 0, 0};
-    if (lead >= 0xC2u && lead <= 0xDFu)
-        return {2, 0x80u, 0xBFu};
-    if (lead == 0xE0u)
-        return {3, 0xA0u, 0xBFu};
-    if (lead == 0xEDu)
-        return {3, 0x80u, 0x9Fu};
-    if (lead >= 0xE1u && lead <= 0xEFu)
-        return {3, 0x80u, 0xBFu};
-    if (lead == 0xF0u)
-        return {4, 0x90u, 0xBFu};
-    if (lead >= 0xF1u && lead <= 0xF3u)
-        return {4, 0x80u, 0xBFu};
-    if (lead == 0xF4u)
-        return {4, 0x80u, 0x8Fu};
-    return {};
-}
-
-inline constexpr auto LeadRules = [] {
-    std::array<LeadRule, 256> rules {};
-    for (unsigned lead = 0; lead < rules.size(); ++lead)
-        rules[lead] = ruleFor(lead);
-    return rules;
-}();
-
-} // namespace detail
-
-constexpr bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0u) == 0x80u;
-}
 
 // Length of the well-formed UTF-8 sequence at the start of `bytes`
 // (1 to 4), or 0 when the first byte does not start one: a stray
@@ -68,11 +21,11 @@ inline std::size_t decode(std::string_view bytes, char32_t& codePoint)
     if (bytes.empty())
         return 0;
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80u) {
+    if (lead < FirstNonAscii) {
         codePoint = lead;
         return 1;
     }
-    const detail::LeadRule rule = detail::LeadRules[lead];
+    const LeadRule rule = LeadRules[lead];
     if (rule.length == 0 || bytes.size() < rule.length)
         return 0;
     const auto second = static_cast<unsigned char>(bytes[1]);
@@ -99,11 +52,11 @@ inline std::size_t sequenceLength(std::string_view bytes)
         return 0;
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const unsigned char lead = at(0);
-    if (lead < 0x80u)
+    if (lead < FirstNonAscii)
         return 1;
-    if (lead < 0xE0u)
-        return lead >= 0xC2u && size >= 2 && isContinuation(at(1)) ? 2 : 0;
-    const detail::LeadRule rule = detail::LeadRules[lead];
+    if (lead < FirstLeadOfThree)
+        return lead >= FirstLeadOfTwo && size >= 2 && isContinuation(at(1)) ? 2 : 0;
+    const LeadRule rule = LeadRules[lead];
     if (rule.length == 0 || size < rule.length || at(1) < rule.secondLow || at(1) > rule.secondHigh
         || !isContinuation(at(2)))
         return 0;

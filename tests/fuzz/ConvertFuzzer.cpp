@@ -8,10 +8,14 @@
 //   and reversing its words keeps their user-perceived characters;
 // - valid UTF-8 in, valid UTF-8 out;
 // - the input's LF-ended lines (when it holds no CR) converted at once come
-//   out as each converted alone.
+//   out as each converted alone;
+// - under every kernel set the processor has, the line comes out as the
+//   plain reference conversion gives it.
 
+#include "../ReferenceConversion.h"
 #include "LineTransformer.h"
 #include "Utf8.h"
+#include "kernels/KernelSet.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -109,7 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     quorbit::ZibblyRandom random([seed] { return seed; });
     quorbit::LineTransformer transformer(random);
-    const std::string result = transformer.processLine(line, options);
+    const std::string expected = reference::convert(line, options, random);
+    for (const quorbit::kernels::KernelSet* set : quorbit::kernels::availableKernelSets()) {
+        quorbit::kernels::useKernels(set->name);
+        check(transformer.processLine(line, options) == expected);
+    }
+    quorbit::kernels::useKernels(quorbit::kernels::availableKernelSets().front()->name);
+    const std::string& result = expected;
 
     if (utf8::isValid(line))
         check(utf8::isValid(result));

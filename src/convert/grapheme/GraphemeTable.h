@@ -1,0 +1,61 @@
+#pragma once
+
+#include "GraphemeTableFormat.h"
+
+#include <cstdint>
+
+namespace quorbit::grapheme {
+
+#include "GraphemeTable.inc"
+
+constexpr std::uint8_t flagsOf(char32_t codePoint)
+{
+    constexpr char32_t OffsetMask = CodePointsPerPage - 1;
+    return GraphemePages[GraphemePageOf[codePoint >> PageShift]][codePoint & OffsetMask];
+}
+
+inline std::uint8_t keyOf(char32_t codePoint)
+{
+    return flagsOf(codePoint) & KeyMask;
+}
+
+constexpr bool alwaysBreaks(char32_t codePoint)
+{
+    return (flagsOf(codePoint) & AlwaysBreaks) != 0;
+}
+
+// The break rules as a state machine over keys, which decides as utf8proc
+// does. A run of text starts in the state its first code point gives; every
+// further code point moves it on, and tells whether a cluster ends before.
+using BreakState = std::uint16_t;
+
+inline BreakState startState(std::uint8_t key)
+{
+    return GraphemeStarts[key];
+}
+
+inline BreakState nextState(BreakState state, std::uint8_t key, bool& breaksBefore)
+{
+    const std::uint16_t move = GraphemeMoves[state][key];
+    breaksBefore = (move & 1u) != 0;
+    return static_cast<BreakState>(move >> 1);
+}
+
+// True for a lead byte that starts only always-breaking characters,
+// whatever continuation bytes follow it.
+constexpr bool startsOnlyAlwaysBreaking(unsigned char lead)
+{
+    return GraphemeAlwaysBreakingLead[lead];
+}
+
+// True for the first two bytes of a three-byte sequence, well formed, after
+// which only always-breaking characters can follow.
+constexpr bool startsOnlyAlwaysBreaking(unsigned char lead, unsigned char second)
+{
+    const unsigned leadIndex = lead - FirstLeadOfThree;
+    const unsigned secondIndex = second - FirstContinuation;
+    return leadIndex < LeadsOfThree && secondIndex < ContinuationValues
+        && GraphemeAlwaysBreakingPairOfThree[leadIndex][secondIndex];
+}
+
+} // namespace quorbit::grapheme

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ReversedWordCache.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The conversion's inner loops, each written once over a small vector
+// layer and built for every instruction set in a kernel set of its own.
+// The sets compute the very same bytes; they differ only in speed.
+namespace quorbit::kernels {
+
+// Room a target needs past the end of what a kernel writes into it.
+constexpr std::size_t TargetSlack = 16;
+// What the word reversal reads around its text: spaces, a register window
+// before it and a vector block and two bytes after it.
+constexpr std::size_t SpacesBeforeText = 8;
+constexpr std::size_t SpacesAfterText = 16 + 2;
+
+// ZibblyCase on `line`, and Leet Text with it if `leetText`, into `out`,
+// the draws from the generator state `state` on, one a character; returns
+// the state after the last draw.
+using CasePass = std::uint32_t (*)(std::string_view line, bool leetText, std::uint32_t state, char* out);
+// Leet Text alone on `line`, into `out`.
+using DigitPass = void (*)(std::string_view line, char* out);
+// Every word of `text` reversed into `target`, grapheme clusters kept
+// whole, every space where it stood; `recent` remembers words that took
+// the cluster walk. `text` must have SpacesBeforeText and SpacesAfterText
+// spaces around it.
+using WordReversal = void (*)(std::string_view text, char* target, RecentWords& recent);
+// Appends the offset of every LF of `lines`, in order.
+using LineFeedSearch = void (*)(std::string_view lines, std::vector<std::size_t>& lineFeeds);
+
+struct KernelSet
+{
+    std::string_view name;
+    CasePass casePass;
+    DigitPass digitPass;
+    WordReversal reverseWords;
+    LineFeedSearch findLineFeeds;
+};
+
+// The sets this processor runs, fastest first; the portable set, which
+// every processor runs, last.
+std::span<const KernelSet* const> availableKernelSets();
+
+// Makes the set of that name the one in use; false, and nothing changed,
+// for a name this processor has no set of. Not while a conversion runs.
+bool useKernels(std::string_view name);
+
+namespace detail {
+extern std::atomic<const KernelSet*> active;
+const KernelSet& chooseKernels();
+} // namespace detail
+
+// The set in use: the fastest this processor runs, chosen once on first
+// use, or the one the environment's QUORBIT_KERNELS names.
+inline const KernelSet& activeKernels()
+{
+    const KernelSet* set = detail::active.load(std::memory_order_acquire);
+    return set != nullptr ? *set : detail::chooseKernels();
+}
+
+} // namespace quorbit::kernels

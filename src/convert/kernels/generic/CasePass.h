@@ -1,0 +1,90 @@
+// The case and digit passes and the search for line ends, written once:
+// over the vector layer, the character blocks and the kernel set's case
+// flips. Included inside a kernel set's namespace.
+#pragma once
+
+// The case pass on a line, its draws from `state` on; returns the state
+// after the last.
+[[gnu::always_inline]] inline std::uint32_t casePassOf(std::string_view line, bool leetText, std::uint32_t state,
+                                                       char* out)
+{
+    const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
+    const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
+    const std::size_t size = line.size();
+    std::size_t i = 0;
+    // The whole block is stored, cased or as it is; bytes past those
+    // covered are not ASCII, so they keep their value until the next block
+    // stores them again. Every draw's state is reached from `state` by a
+    // jump, so that no multiplication waits for the one before.
+    while (i < size) {
+        // Mostly a block of ASCII; else, in most text, one of well-formed
+        // characters, numbered at once.
+        if (i + BlockSize <= size) {
+            const ByteBlock bytes = loadBlock(line.data() + i);
+            if (isAsciiBlock(line.data() + i)) {
+                if (any(asciiLetters(bytes)))
+                    storeCased(bytes, asciiCaseFlips(state), leetText, out + i);
+                else
+                    storeBlock(out + i, bytes);
+                state = ZibblyRandom::stateAfter(state, BlockSize);
+                i += BlockSize;
+                continue;
+            }
+            DrawNumbers draws {};
+            std::size_t characters = 0;
+            if (const std::size_t covered = numberCharacters(bytes, draws, characters); covered > 0) {
+                if (any(asciiLetters(bytes)))
+                    storeCased(bytes, flipsFor(state, draws), leetText, out + i);
+                else
+                    storeBlock(out + i, bytes);
+                state = ZibblyRandom::stateAfter(state, characters);
+                i += covered;
+                continue;
+            }
+        } else if (size >= BlockSize && caseLineEnd(line, i, leetText, state, out)) {
+            break;
+        }
+        // A stretch with other characters: one draw a character, ASCII or
+        // not.
+        std::size_t draws = 0;
+        for (; i < size && draws < BlockSize; ++draws) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            if (byte < utf8::FirstNonAscii) {
+                const bool upper = ZibblyRandom::stateAfter(state, draws + 1) < FirstChoiceBound;
+                out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
+                continue;
+            }
+            // Every character outside ASCII keeps its bytes.
+            const std::size_t length = std::max<std::size_t>(1, utf8::sequenceLength(line.substr(i)));
+            copyShort(line.data() + i, length, out + i);
+            i += length;
+        }
+        state = ZibblyRandom::stateAfter(state, draws);
+    }
+    return state;
+}
+
+// The digit pass alone: a block at a time, then byte by byte.
+inline void digitPassOf(std::string_view line, char* out)
+{
+    std::size_t i = 0;
+    for (; i + BlockSize <= line.size(); i += BlockSize)
+        storeBlock(out + i, leetBlock(loadBlock(line.data() + i)));
+    for (; i < line.size(); ++i)
+        out[i] = static_cast<char>(LeetTable[static_cast<unsigned char>(line[i])]);
+}
+
+// Appends where the LFs of `lines` are. A block at a time, where a search
+// for each would cost a call a line.
+inline void lineFeedsOf(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+{
+    std::size_t at = 0;
+    for (; at + BlockSize <= lines.size(); at += BlockSize) {
+        for (unsigned feeds = maskOf(loadBlock(lines.data() + at), LineFeed); feeds != 0; feeds &= feeds - 1)
+            lineFeeds.push_back(at + static_cast<std::size_t>(std::countr_zero(feeds)));
+    }
+    for (; at < lines.size(); ++at) {
+        if (lines[at] == LineFeed)
+            lineFeeds.push_back(at);
+    }
+}

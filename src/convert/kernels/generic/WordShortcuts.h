@@ -1,0 +1,243 @@
+// The word reversal's scalar parts, which every kernel set shares: the
+// shortcuts for the common kinds of word, the scan for a word's end, and
+// the cluster walk for the rest. Over the vector layer; included inside a
+// kernel set's namespace.
+#pragma once
+
+// What a text holds, as far as the block word reversal cares.
+enum class TextBytes
+{
+    Ascii,     // nothing but ASCII: no character to search for
+    UpToTwo,   // characters of up to two bytes
+    UpToThree, // characters of up to three bytes
+    Any,       // characters of four bytes too: emoji, mostly, whose
+               // three-byte characters are mostly the joiners and
+               // selectors between them, which do not qualify; the search
+               // for those measured dearer than it gains there
+};
+
+// Whether the three bytes at `bytes` are one well-formed character that
+// stands alone, looked up by its code point: for characters that share
+// their first two bytes with some that do not, as kana share theirs with
+// the combining sound marks.
+inline bool alwaysBreaksAsThree(const unsigned char* bytes)
+{
+    constexpr std::size_t Width = 3;
+    char32_t codePoint = 0;
+    return utf8::decode({reinterpret_cast<const char*>(bytes), Width}, codePoint) == Width
+        && grapheme::alwaysBreaks(codePoint);
+}
+
+// Whether the `Width` bytes at `bytes` are one well-formed character that
+// stands alone, mostly as the first byte or two alone tell.
+template <std::size_t Width>
+inline bool alwaysBreaksAsUnit(const unsigned char* bytes)
+{
+    if constexpr (Width == 2)
+        return bytes[0] < 0xE0u && grapheme::startsOnlyAlwaysBreaking(bytes[0]) && utf8::isContinuation(bytes[1]);
+    else
+        return (grapheme::startsOnlyAlwaysBreaking(bytes[0], bytes[1]) && utf8::isContinuation(bytes[2]))
+            || alwaysBreaksAsThree(bytes);
+}
+
+// Reverses a word of such characters, all `Width` bytes long, at a fixed
+// stride. False, with `target` partly written, for any other word.
+template <std::size_t Width>
+inline bool reverseUnits(std::string_view word, char* target)
+{
+    const std::size_t size = word.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+    bool uniform = size % Width == 0;
+    for (std::size_t at = 0; uniform && at < size; at += Width) {
+        uniform = alwaysBreaksAsUnit<Width>(bytes + at);
+        std::memcpy(target + size - at - Width, bytes + at, Width);
+    }
+    return uniform;
+}
+
+// Most words of Cyrillic, Greek, Hebrew, Chinese, Japanese and Korean text
+// are made of characters of one length, two or three bytes, that each stand
+// alone.
+inline bool reverseUniformWord(std::string_view word, char* target)
+{
+    constexpr unsigned char FirstLeadOfTwo = 0xC2;
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    constexpr unsigned char FirstLeadOfFour = 0xF0;
+    const auto lead = static_cast<unsigned char>(word.front());
+    if (lead >= FirstLeadOfTwo && lead < FirstLeadOfThree)
+        return reverseUnits<2>(word, target);
+    if (lead >= FirstLeadOfThree && lead < FirstLeadOfFour)
+        return reverseUnits<3>(word, target);
+    return false;
+}
+
+// Calls `move(from, length, to)` for every cluster of `word`, as soon as
+// its end is known: the cluster at `from` lands at `to` in the reversed word.
+template <typename Move>
+inline void forEachClusterMove(std::string_view word, Move&& move)
+{
+    std::size_t clusterStart = 0;
+    utf8::forEachClusterEnd(word, [&](std::size_t clusterEnd) {
+        move(clusterStart, clusterEnd - clusterStart, word.size() - clusterEnd);
+        clusterStart = clusterEnd;
+    });
+}
+
+// Reverses a word cluster by cluster. Kept out of line: the word loop's
+// common paths then keep their registers (CJK and emoji text measured 10 to
+// 20 % faster so).
+[[gnu::noinline]] void reverseClusters(std::string_view word, char* target)
+{
+    forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
+        copyShort(word.data() + from, length, target + to);
+    });
+}
+
+// The bytes of a block that matter to the word reversal, a bit for each.
+struct BlockMarks
+{
+    unsigned spaces = 0;
+    unsigned nonAscii = 0;
+    unsigned returns = 0; // CR, which may pair with an LF into one character
+};
+
+inline BlockMarks markBlock(ByteBlock block)
+{
+    return {highBitMask(equalTo(block, Space)), highBitMask(block), highBitMask(equalTo(block, '\r'))};
+}
+
+// Every bit below the lowest one set; all of them when none is.
+inline unsigned bitsBelowLowest(unsigned bits)
+{
+    constexpr unsigned BlockBits = (1u << BlockSize) - 1;
+    return ((bits & (~bits + 1)) - 1) & BlockBits;
+}
+
+// What a scan finds of a word: where it ends (the next space), whether it
+// is plain ASCII (no byte outside it, and no CR), and whether it has no
+// ASCII byte at all, as words of characters of one length have none.
+struct WordScan
+{
+    std::size_t end = 0;
+    bool plainAscii = false;
+    bool noAscii = false;
+};
+
+// Scans the word at `start`, whose first block `marks` describes, and
+// which a space must follow within a block. A block at a time: most words
+// take one.
+inline WordScan scanWord(const char* text, std::size_t start, BlockMarks marks)
+{
+    unsigned special = 0;
+    unsigned ascii = 0;
+    for (std::size_t end = start;;) {
+        const unsigned inWord = bitsBelowLowest(marks.spaces);
+        special |= (marks.nonAscii | marks.returns) & inWord;
+        ascii |= ~marks.nonAscii & inWord;
+        if (marks.spaces != 0)
+            return {end + static_cast<std::size_t>(std::countr_zero(marks.spaces)), special == 0, ascii == 0};
+        end += BlockSize;
+        marks = markBlock(loadBlock(text + end));
+    }
+}
+
+// The high bit of every continuation byte (10xxxxxx) of `window`.
+inline std::uint64_t continuationBytes(std::uint64_t window)
+{
+    return window & ~(window << 1) & HighBits;
+}
+
+// Two-byte lead bytes (C2 to DF) that start only characters standing alone,
+// as a bit for each lead's low five bits.
+constexpr unsigned LowFiveBits = 0x1F;
+constexpr std::uint32_t AlwaysBreakingLeadsOfTwo = [] {
+    std::uint32_t leads = 0;
+    for (unsigned low = 0; low <= LowFiveBits; ++low)
+        leads |= (grapheme::startsOnlyAlwaysBreaking(static_cast<unsigned char>(0xC0 | low)) ? 1u : 0u) << low;
+    return leads;
+}();
+
+// The first run of such leads from C2 on: Latin-1 and Latin Extended, C2
+// to CB with utf8proc 2.8. Its leads are told at once, the rest one by one.
+constexpr unsigned AlwaysBreakingRunFirst = 0x02;
+constexpr unsigned AlwaysBreakingRunEnd = [] {
+    unsigned end = AlwaysBreakingRunFirst;
+    while (end <= LowFiveBits && (AlwaysBreakingLeadsOfTwo >> end & 1u) != 0)
+        ++end;
+    return end;
+}();
+
+// The high bit of every byte of `window` whose low six bits lie in that
+// run (for a lead of two bytes, bit 5 is clear: its low five bits).
+inline std::uint64_t leadsInAlwaysBreakingRun(std::uint64_t window)
+{
+    constexpr unsigned SixBits = 0x3F;
+    constexpr unsigned Carry = SixBits + 1; // a sum past six bits sets bit 6
+    const std::uint64_t low = window & (EveryByte * SixBits);
+    const std::uint64_t fromFirst = (low + EveryByte * (Carry - AlwaysBreakingRunFirst)) & (EveryByte * Carry);
+    const std::uint64_t fromEnd = (low + EveryByte * (Carry - AlwaysBreakingRunEnd)) & (EveryByte * Carry);
+    return (fromFirst & ~fromEnd) << 1;
+}
+
+// Whether the window's last `length` bytes are a word of ASCII and two-byte
+// characters that each stand alone (most words of Latin-script languages,
+// accents and all), with no CR.
+inline bool isAsciiAndPairs(std::uint64_t window, std::size_t length)
+{
+    constexpr unsigned ByteBits = 8;
+    const std::uint64_t inWord = ~std::uint64_t(0) << (ByteBits * (RegisterSize - length));
+    const std::uint64_t continuations = continuationBytes(window) & inWord;
+    const std::uint64_t leads = window & HighBits & inWord & ~continuations;
+    // Every lead is a two-byte one, with its continuation right after it
+    // in the word, and every continuation follows one. (A lead that ends
+    // the word is a byte of its own, as a byte-swap leaves it.)
+    if (((window << 2) & leads) != 0 || (leads << ByteBits) != continuations)
+        return false;
+    if ((flagBytesEqualTo(window, '\r') & inWord) != 0)
+        return false;
+    for (std::uint64_t rest = leads & ~leadsInAlwaysBreakingRun(window); rest != 0; rest &= rest - 1) {
+        const auto leadStart = static_cast<unsigned>(std::countr_zero(rest)) - (ByteBits - 1);
+        if ((AlwaysBreakingLeadsOfTwo >> (static_cast<unsigned>(window >> leadStart) & LowFiveBits) & 1u) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Reverses a word of at most eight bytes, of ASCII and two-byte characters
+// that stand alone, at once: the window ending with the word, byte-swapped,
+// holds the word in reverse with each two-byte character's bytes swapped
+// too, and swapping them back finishes it. What the window carries past the
+// word is overwritten later, or lands in the target's slack. False, with
+// nothing written, for any other word.
+inline bool reverseShortWord(const char* source, std::size_t start, std::size_t end, char* target)
+{
+    if (end - start > RegisterSize)
+        return false;
+    const std::uint64_t window = loadRegister(source + end - RegisterSize);
+    if (!isAsciiAndPairs(window, end - start))
+        return false;
+    const std::uint64_t reversed = __builtin_bswap64(window);
+    const std::uint64_t continuations = continuationBytes(reversed);
+    const std::uint64_t swapped = (continuations - (continuations >> 7)) | continuations; // whole bytes
+    const std::uint64_t result =
+        (reversed & ~(swapped | swapped << 8)) | ((reversed & swapped) << 8) | ((reversed >> 8) & swapped);
+    std::memcpy(target + start, &result, sizeof result);
+    return true;
+}
+
+// Reverses an ASCII word in eight-byte windows: a window ending inside the
+// word, byte-swapped, holds its bytes in reverse; whatever it carries past
+// the word is overwritten later, or lands in the target's slack. The source
+// must be readable a window before the word.
+inline void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, char* target)
+{
+    static_assert(std::endian::native == std::endian::little);
+    for (std::size_t done = 0; done < end - start; done += RegisterSize) {
+        const std::uint64_t reversed = __builtin_bswap64(loadRegister(source + end - done - RegisterSize));
+        std::memcpy(target + start + done, &reversed, sizeof reversed);
+    }
+}
+
+// Several words of a block are reversed at once with the byte shuffle of
+// SSSE3, which x86 processors have had since 2006; a processor without it,
+// or of another kind, takes the words one by one. Only the functions marked

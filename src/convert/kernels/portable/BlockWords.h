@@ -1,0 +1,15 @@
+// The portable kernel set takes its words one by one: no block of words at
+// once, and the cluster walk for every word no shortcut takes. Included
+// inside the set's namespace, after WordShortcuts.h.
+#pragma once
+
+template <TextBytes>
+class BlockWords
+{
+public:
+    BlockWords(std::string_view, RecentWords&) {}
+
+    static constexpr std::size_t reverseAt(std::size_t, ByteBlock, const BlockMarks&, char*) { return 0; }
+
+    static void reverseOther(std::string_view word, char* target) { reverseClusters(word, target); }
+};

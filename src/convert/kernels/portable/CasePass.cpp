@@ -1,0 +1,32 @@
+// The case and digit passes and the line-end search of the portable kernel
+// set, which every processor runs.
+
+#include "KernelPrelude.h"
+
+namespace quorbit::kernels::portable {
+namespace {
+#include "ByteBlock.h"
+#include "portable/Vector.h"
+#include "AsciiTables.h"
+#include "generic/ByteMasks.h"
+#include "generic/CharacterBlocks.h"
+#include "portable/CaseFlips.h"
+#include "generic/CasePass.h"
+} // namespace
+
+std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out)
+{
+    return casePassOf(line, leetText, state, out);
+}
+
+void digitPass(std::string_view line, char* out)
+{
+    digitPassOf(line, out);
+}
+
+void findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+{
+    lineFeedsOf(lines, lineFeeds);
+}
+
+} // namespace quorbit::kernels::portable

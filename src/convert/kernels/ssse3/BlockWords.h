@@ -1,0 +1,386 @@
+// The SSSE3 kernel set's block word reversal: the words of a block
+// reversed at once by a byte shuffle, the blocks of text with characters
+// of three bytes known ahead a span at a time, and words that take the
+// cluster walk remembered. Included inside the set's namespace, in its
+// target region, after AlwaysBreakingCharacters.h and WordShortcuts.h.
+#pragma once
+
+// What the word loop reads of the block at a position: the bytes outside
+// ASCII that are not of a character standing alone, a bit for each, how
+// far each byte moves back in order (modulo a block: a shuffle reads only
+// the low four bits of an index), and how many of its bytes run up to and
+// with its last space (0 for none).
+struct BlockRead
+{
+    unsigned refused = 0;
+    ByteBlock backInOrder {};
+    unsigned throughLastSpace = 0;
+};
+
+// A block as told from its bytes alone: a character its end cuts is refused.
+template <TextBytes Text>
+inline BlockRead readBlockAlone(ByteBlock bytes, const BlockMarks& marks)
+{
+    BlockRead read;
+    read.throughLastSpace = static_cast<unsigned>(std::bit_width(marks.spaces));
+    if constexpr (Text != TextBytes::Ascii) {
+        const AlwaysBreakingLeads leads = alwaysBreakingLeadsOf<Text>(bytes, shifted<-1>(bytes), shifted<-2>(bytes));
+        const AlwaysBreakingCharacters alwaysBreaking = alwaysBreakingCharactersOf<Text>(leads, AlwaysBreakingLeads {});
+        read.refused = highBitMask(bytes & ~alwaysBreaking.bytes);
+        read.backInOrder = alwaysBreaking.backInOrder;
+    }
+    return read;
+}
+
+// Whether the word loop is told its blocks ahead, a chunk at a time: over
+// text with characters of three bytes, and no more. There the search for
+// them is made once for every byte, not again where the blocks overlap,
+// and a block's end is a load away from its start, not the chain of a
+// load, a comparison and a bit count that each block would otherwise wait
+// on: `zibbly -b` on CJK text took 0.90 of the time so, on one processor.
+// ASCII text took 1.03 of it, text with characters of two bytes at most
+// 1.04 to 1.05, and text with emoji 1.04, so they read each block alone.
+template <TextBytes Text>
+constexpr bool ReadsAhead = Text == TextBytes::UpToThree;
+
+// The blocks of a text told ahead of the word loop, a chunk at a time as
+// it asks, into buffers that stay in the first-level cache, where
+// ReadsAhead says. A chunk starts where a block of the word loop does,
+// never inside a character.
+template <TextBytes Text>
+class BlocksAhead
+{
+public:
+    explicit BlocksAhead(std::string_view text) : m_text(text) {}
+
+    // The block at `position`, which must follow a space or start the text.
+    BlockRead at(std::size_t position)
+    {
+        if (position + BlockSize > m_end)
+            tellFrom(position);
+        const std::size_t offset = position - m_start;
+        const unsigned sinceSpace = static_cast<unsigned char>(m_sinceSpace[offset + BlockSize - 1]);
+        BlockRead read;
+        read.throughLastSpace = sinceSpace < BlockSize ? static_cast<unsigned>(BlockSize) - sinceSpace : 0;
+        const ByteBlock classes = loadBlock(m_classes.data() + offset);
+        read.refused = highBitMask(classes);
+        read.backInOrder = classes & LowFourBits;
+        return read;
+    }
+
+private:
+    static constexpr std::size_t ChunkSize = std::size_t(1) << 11;
+    using ChunkBuffer = std::array<char, ChunkSize + 2 * BlockSize>;
+
+    // The text's next two bytes are readable past every block: the spaces
+    // after it hold them.
+    void tellFrom(std::size_t start)
+    {
+        m_start = start;
+        const std::size_t end = std::min(m_text.size(), start + ChunkSize);
+        AlwaysBreakingLeads before {};
+        ByteBlock sinceSpace {};
+        std::size_t at = start;
+        for (; at < end; at += BlockSize) {
+            const char* bytesAt = m_text.data() + at;
+            const ByteBlock bytes = loadBlock(bytesAt);
+            sinceSpace = bytesSinceSpace(bytes, sinceSpace);
+            storeBlock(m_sinceSpace.data() + (at - start), sinceSpace);
+            const AlwaysBreakingLeads now = alwaysBreakingLeadsOf<Text>(bytes, loadBlock(bytesAt + 1), loadBlock(bytesAt + 2));
+            storeBlock(m_classes.data() + (at - start), classesOf(bytes, alwaysBreakingCharactersOf<Text>(now, before)));
+            before = now;
+        }
+        m_end = at;
+        if (end == m_text.size()) {
+            // Past the text, spaces.
+            storeBlock(m_sinceSpace.data() + (at - start), ByteBlock {});
+            storeBlock(m_classes.data() + (at - start), ByteBlock {});
+            m_end += BlockSize;
+        }
+    }
+
+    // A byte's class: its high bit set for a byte refused, how far it moves
+    // back in order in its low four bits.
+    static ByteBlock classesOf(ByteBlock bytes, const AlwaysBreakingCharacters& alwaysBreaking)
+    {
+        constexpr unsigned char RefusedBit = 0x80;
+        return (alwaysBreaking.backInOrder & LowFourBits) | (bytes & ~alwaysBreaking.bytes & RefusedBit);
+    }
+
+    // For each byte, how far the last space at or before it lies (0 for a
+    // space), counted on from the last byte of the block before, `before`
+    // (which a space precedes at the chunk's start), and held at 255.
+    static ByteBlock bytesSinceSpace(ByteBlock bytes, ByteBlock before)
+    {
+        const ByteBlock placesFromOne = ByteIndexes + 1;
+        const ByteBlock lastSpaceFromOne = runningMax<1>(placesFromOne & equalTo(bytes, Space));
+        const ByteBlock countedOn =
+            blockOf(_mm_adds_epu8(vectorOf(lookUp(before, EveryLastPlace)), vectorOf(placesFromOne)));
+        return where(equalTo(lastSpaceFromOne, 0), countedOn, placesFromOne - lastSpaceFromOne);
+    }
+
+    std::string_view m_text;
+    std::size_t m_start = 0;
+    std::size_t m_end = 0;
+    ChunkBuffer m_sinceSpace;
+    ChunkBuffer m_classes;
+};
+
+// Whether a block that starts with `first` is worth reverseBlockWords():
+// in text with characters of four bytes, not when it starts with the lead
+// of one of three or four. Such a block mostly starts with an emoji longer
+// than a block, or with one the block cannot take at its first sight:
+// trying those too measured 2 to 9 % slower on text with emoji, in five
+// runs of six.
+template <TextBytes Text>
+inline bool mayStartBlockWord(unsigned char first)
+{
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    return Text != TextBytes::Any || first < FirstLeadOfThree;
+}
+
+// In text with emoji, the block's words that the search for characters
+// refuses, as they came out when they were seen lately: each word found
+// has its bytes' shuffle indexes, in `indexes`, replaced by the order
+// remembered for it. Returns the bytes done: up to the first word refused
+// and not found, or `all` (up to the last space). An emoji between short
+// words so stays in the block, where leaving it for the word loop cost
+// more in branches the processor mispredicts than the word itself. A block
+// is read from each word's start: a refused word lies within the text,
+// which a block of spaces follows.
+inline std::size_t rememberedWordsOfBlock(const char* block, unsigned spaces,
+                                                                  unsigned refused, unsigned all,
+                                                                  ByteBlock& indexes, const RecentWords& recent)
+{
+    for (unsigned pending = refused & ((1u << all) - 1); pending != 0;) {
+        const auto refusedByte = static_cast<unsigned>(std::countr_zero(pending));
+        const auto start = static_cast<std::uint8_t>(std::bit_width(spaces & ((1u << refusedByte) - 1)));
+        const auto end = static_cast<std::uint8_t>(refusedByte + std::countr_zero(spaces >> refusedByte));
+        const auto size = static_cast<std::uint8_t>(end - start);
+        const auto* order = recent.shortWords.find(block + start, size);
+        if (order == nullptr)
+            return start;
+        const ByteBlock fromStart = ByteIndexes - start;
+        const ByteBlock placed = lookUp(std::bit_cast<ByteBlock>(*order), fromStart) + start;
+        const auto inWord = reinterpret_cast<ByteBlock>(fromStart < size);
+        indexes = where(inWord, placed, indexes);
+        pending &= ~0u << end;
+    }
+    return all;
+}
+
+// Reverses, all at once, the block's words that lie wholly in it before
+// any CR and any byte outside ASCII but those of characters of two bytes
+// (or three, but in text with emoji) that each stand alone, and copies the
+// spaces around them. Each byte takes the one as far from its word's end as
+// it stands from its start; then each character of two or three bytes,
+// whose bytes that turned round too, takes them back in order. In text
+// with emoji, words seen lately go too, as remembered.
+// Returns the bytes done, up to and with the last such word's ending
+// space; 0 when no word qualifies. The block, at `source`, must follow a
+// space or start the text, and `read` tells what it holds. All sixteen
+// bytes of the target are written: those past the bytes done are written
+// again later, or land in the target's slack.
+template <TextBytes Text>
+inline std::size_t reverseBlockWords(const char* source, ByteBlock bytes,
+                                                             const BlockRead& read, const BlockMarks& marks,
+                                                             char* target, [[maybe_unused]] const RecentWords& recent)
+{
+    const unsigned refused = marks.returns | read.refused;
+    const unsigned all = read.throughLastSpace;
+    if (all == 0)
+        return 0;
+    const ByteBlock isSpace = equalTo(bytes, Space);
+    // Where each byte's word starts, one past the last space at or before
+    // it (0 for the block's first word), and where it ends, at the next
+    // space at or after it: the latter as a running maximum of complements
+    // from the other end, so that the zeros shifted in count for nothing.
+    const ByteBlock start = runningMax<1>((ByteIndexes + 1) & isSpace);
+    const ByteBlock end = ~runningMax<-1>(~ByteIndexes & isSpace);
+    const ByteBlock reversed = start + end - 1 - ByteIndexes;
+    ByteBlock indexes = reversed;
+    if constexpr (Text != TextBytes::Ascii)
+        indexes += lookUp(read.backInOrder, reversed);
+    // Mostly every word up to the last space qualifies. The bytes done are
+    // then known from the spaces alone, and the next block's load need not
+    // wait for the search for characters that do not qualify: a branch the
+    // processor predicts, not a value it computes.
+    if (__builtin_expect((refused & ((1u << all) - 1)) == 0, 1)) {
+        storeBlock(target, lookUp(bytes, indexes));
+        return all;
+    }
+    std::size_t done = 0;
+    if constexpr (Text == TextBytes::Any)
+        done = rememberedWordsOfBlock(source, marks.spaces, refused, all, indexes, recent);
+    else
+        done = static_cast<std::size_t>(std::bit_width(marks.spaces & bitsBelowLowest(refused)));
+    storeBlock(target, lookUp(bytes, indexes));
+    return done;
+}
+
+// Reverses a word cluster by cluster, as reverseClusters(), and remembers
+// the order its bytes came out in: the numbers of its bytes, reversed
+// alike.
+template <typename Cache>
+[[gnu::noinline]] void reverseAndRemember(std::string_view word, char* target, Cache& cache)
+{
+    static constexpr auto ByteNumbers = [] {
+        std::array<char, Cache::MaxWordSize> numbers {};
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+            numbers[k] = static_cast<char>(k);
+        return numbers;
+    }();
+    std::array<char, Cache::MaxWordSize> order {};
+    forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
+        copyShort(word.data() + from, length, target + to);
+        // No cluster of a word that fits runs past its end; the bound says
+        // so to the compiler.
+        copyShort(ByteNumbers.data() + from, std::min(length, Cache::MaxWordSize - from), order.data() + to);
+    });
+    cache.remember(word.data(), word.size(), std::bit_cast<typename Cache::ByteOrder>(order));
+}
+
+// Reverses the word at `word`, of 1 to 32 bytes, as it came out when it was
+// seen lately: by the order its bytes came out in then, in a shuffle a
+// block. All the blocks' bytes of the target are written; those past the
+// word are written again later, or land in the target's slack. False, with
+// nothing written, for a word not seen lately.
+inline bool reverseAsRemembered(const char* word, std::size_t size, char* target,
+                                                        const RecentWords& recent)
+{
+    static_assert(decltype(recent.shortWords)::MaxWordSize == BlockSize
+                  && decltype(recent.longWords)::MaxWordSize == 2 * BlockSize);
+    if (size <= BlockSize) {
+        const auto* order = recent.shortWords.find(word, size);
+        if (order == nullptr)
+            return false;
+        storeBlock(target, lookUp(loadBlock(word), std::bit_cast<ByteBlock>(*order)));
+        return true;
+    }
+    const auto* order = recent.longWords.find(word, size);
+    if (order == nullptr)
+        return false;
+    // A shuffle gives zero where an index has its high bit set, and reads
+    // only the low four bits of the others.
+    constexpr unsigned char Zero = 0x80;
+    const ByteBlock first = loadBlock(word);
+    const ByteBlock second = loadBlock(word + BlockSize);
+    const auto indexes = std::bit_cast<std::array<ByteBlock, 2>>(*order);
+    for (std::size_t half = 0; half < 2; ++half) {
+        const auto fromSecond = reinterpret_cast<ByteBlock>(indexes[half] >= BlockSize);
+        storeBlock(target + half * BlockSize, lookUp(first, indexes[half] | (fromSecond & Zero))
+                                              | lookUp(second, indexes[half] | (~fromSecond & Zero)));
+    }
+    return true;
+}
+
+// Reverses a word that takes the cluster walk, as remembered if it was seen
+// lately (unless it was `lookedFor` already), and remembers it if not. Out
+// of line, as reverseClusters().
+[[gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
+                                                                 RecentWords& recent, bool lookedFor)
+{
+    if (word.size() > 2 * BlockSize)
+        reverseClusters(word, target);
+    else if (!lookedFor && reverseAsRemembered(word.data(), word.size(), target, recent))
+        return;
+    else if (word.size() <= BlockSize)
+        reverseAndRemember(word, target, recent.shortWords);
+    else
+        reverseAndRemember(word, target, recent.longWords);
+}
+
+// What reverseRememberedWord() did with a word: looked for it (when it
+// ends within two blocks), and found it.
+struct Lookup
+{
+    bool lookedFor = false;
+    bool found = false;
+    std::size_t size = 0;
+};
+
+// In text with emoji, the word at `word`, whose first block `marks`
+// describes, when it ends within two blocks and was seen lately: mostly an
+// emoji sequence or a word with combining marks, spared the scan and the
+// shortcuts that never take it. Nothing is written for a word not found.
+template <TextBytes Text>
+inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks,
+                                                            char* target, const RecentWords& recent)
+{
+    if (Text != TextBytes::Any || (marks.spaces & 1u) != 0)
+        return {};
+    auto size = static_cast<std::size_t>(std::countr_zero(marks.spaces));
+    if (marks.spaces == 0) {
+        // The text is followed by a block of spaces, so a first block
+        // without one lies within it, and the next can be read.
+        const unsigned spaces = maskOf(loadBlock(word + BlockSize), Space);
+        if (spaces == 0)
+            return {};
+        size = BlockSize + static_cast<std::size_t>(std::countr_zero(spaces));
+    }
+    return {true, reverseAsRemembered(word, size, target, recent), size};
+}
+
+// What the text, which a block of spaces follows, holds.
+inline TextBytes textBytesOf(std::string_view text)
+{
+    ByteBlock largest {};
+    for (std::size_t at = 0; at < text.size(); at += BlockSize)
+        largest = maxOf(largest, loadBlock(text.data() + at));
+    const auto reaches = [&](unsigned char lead) {
+        return highBitMask(reinterpret_cast<ByteBlock>(largest >= lead)) != 0;
+    };
+    constexpr unsigned char FirstLeadOfThree = 0xE0;
+    constexpr unsigned char FirstLeadOfFour = 0xF0;
+    if (reaches(FirstLeadOfFour))
+        return TextBytes::Any;
+    if (reaches(FirstLeadOfThree))
+        return TextBytes::UpToThree;
+    return reaches(utf8::FirstNonAscii) ? TextBytes::UpToTwo : TextBytes::Ascii;
+}
+
+// The SSSE3 set's part in the word loop: the words of a block at once, and
+// words seen lately as remembered.
+template <TextBytes Text>
+class BlockWords
+{
+public:
+    BlockWords(std::string_view text, RecentWords& recent) : m_text(text), m_recent(recent), m_blocksAhead(text) {}
+
+    // The bytes from `position` on done, into `target`: the words of the
+    // block there, or a word seen lately with the space after it; 0 when
+    // none qualifies.
+    [[gnu::always_inline]] std::size_t reverseAt(std::size_t position, ByteBlock bytes, const BlockMarks& marks,
+                                                 char* target)
+    {
+        const char* source = m_text.data();
+        if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
+            BlockRead read;
+            if constexpr (ReadsAhead<Text>)
+                read = m_blocksAhead.at(position);
+            else
+                read = readBlockAlone<Text>(bytes, marks);
+            if (const std::size_t done =
+                    reverseBlockWords<Text>(source + position, bytes, read, marks, target + position, m_recent);
+                done > 0)
+                return done;
+        }
+        m_lookup = reverseRememberedWord<Text>(source + position, marks, target + position, m_recent);
+        if (!m_lookup.found)
+            return 0;
+        target[position + m_lookup.size] = Space;
+        return m_lookup.size + 1;
+    }
+
+    // A word that no shortcut takes, after reverseAt() gave 0 for it.
+    [[gnu::always_inline]] void reverseOther(std::string_view word, char* target)
+    {
+        reverseRecurringWord(word, target, m_recent, m_lookup.lookedFor);
+    }
+
+private:
+    std::string_view m_text;
+    RecentWords& m_recent;
+    BlocksAhead<Text> m_blocksAhead;
+    Lookup m_lookup;
+};

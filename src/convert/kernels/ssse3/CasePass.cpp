@@ -1,0 +1,37 @@
+// The case and digit passes and the line-end search of the SSSE3 kernel
+// set, for x86 processors that have the byte shuffle.
+
+#include "KernelPrelude.h"
+#include "TargetRegion.h"
+
+#include <immintrin.h>
+
+QUORBIT_TARGET_REGION_BEGIN("ssse3")
+namespace quorbit::kernels::ssse3 {
+namespace {
+#include "ByteBlock.h"
+#include "ssse3/Vector.h"
+#include "AsciiTables.h"
+#include "generic/ByteMasks.h"
+#include "generic/CharacterBlocks.h"
+#include "ssse3/CaseFlips.h"
+#include "generic/CasePass.h"
+} // namespace
+
+[[gnu::flatten]] std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out)
+{
+    return casePassOf(line, leetText, state, out);
+}
+
+void digitPass(std::string_view line, char* out)
+{
+    digitPassOf(line, out);
+}
+
+void findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+{
+    lineFeedsOf(lines, lineFeeds);
+}
+
+} // namespace quorbit::kernels::ssse3
+QUORBIT_TARGET_REGION_END

@@ -1,0 +1,68 @@
+// The SSSE3 kernel set's vector layer: a byte shuffle, shifts, maxima and
+// the bit gather of SSE2. Included inside the set's namespace, in its
+// target region.
+#pragma once
+
+// The high bit of each byte of a block, as one bit each (so for a block
+// compared into all ones or all zeros, which bytes compared true).
+inline unsigned highBitMask(ByteBlock bytes)
+{
+    using SignedBlock = char __attribute__((vector_size(BlockSize)));
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedBlock>(bytes)));
+}
+
+// Every byte the block's last place, for a shuffle that spreads that byte.
+constexpr ByteBlock EveryLastPlace = ByteBlock {} + (BlockSize - 1);
+
+using Vector = __m128i;
+
+Vector vectorOf(ByteBlock bytes)
+{
+    return std::bit_cast<Vector>(bytes);
+}
+
+inline ByteBlock blockOf(Vector vector)
+{
+    return std::bit_cast<ByteBlock>(vector);
+}
+
+// The bytes of `table` that `indexes` (0 to 15 each) pick.
+inline ByteBlock lookUp(ByteBlock table, ByteBlock indexes)
+{
+    return blockOf(_mm_shuffle_epi8(vectorOf(table), vectorOf(indexes)));
+}
+
+// A block with its bytes moved `Bytes` places up (toward its end; down for
+// a negative count), zeros shifted in.
+template <int Bytes>
+inline ByteBlock shifted(ByteBlock bytes)
+{
+    if constexpr (Bytes >= 0)
+        return blockOf(_mm_slli_si128(vectorOf(bytes), Bytes));
+    else
+        return blockOf(_mm_srli_si128(vectorOf(bytes), -Bytes));
+}
+
+inline ByteBlock maxOf(ByteBlock a, ByteBlock b)
+{
+    return blockOf(_mm_max_epu8(vectorOf(a), vectorOf(b)));
+}
+
+// Every byte the largest of itself and those below it (Direction 1) or
+// above it (Direction -1).
+template <int Direction>
+inline ByteBlock runningMax(ByteBlock bytes)
+{
+    bytes = maxOf(bytes, shifted<Direction>(bytes));
+    bytes = maxOf(bytes, shifted<2 * Direction>(bytes));
+    bytes = maxOf(bytes, shifted<4 * Direction>(bytes));
+    return maxOf(bytes, shifted<8 * Direction>(bytes));
+}
+
+// The block `now` moved `Bytes` places up (toward its end), the last bytes
+// of the block before it, `before`, moved in.
+template <int Bytes>
+inline ByteBlock shiftedIn(ByteBlock now, ByteBlock before)
+{
+    return blockOf(_mm_alignr_epi8(vectorOf(now), vectorOf(before), BlockSize - Bytes));
+}
