@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <forward_list>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -9,9 +11,17 @@
 namespace {
 
 // Read by the signal handler, which may call nothing but async-signal-safe
-// functions: set before any mapping is read.
+// functions: set before any mapping is read. Every message is kept for as
+// long as the process lives, so that the handler never reads one that
+// went.
 std::string_view shrinkMessage;
 int shrinkExitStatus = 1;
+
+std::forward_list<std::string>& keptMessages()
+{
+    static std::forward_list<std::string> messages;
+    return messages;
+}
 
 std::atomic<bool> shrinkReported {false};
 static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
@@ -77,9 +87,12 @@ void FileMapping::unmap()
     m_mapping = nullptr;
 }
 
-void FileMapping::onShrinkingFile(std::string_view message, int exitStatus)
+void FileMapping::onShrinkingFile(std::string message, int exitStatus)
 {
-    shrinkMessage = message;
+    std::forward_list<std::string>& kept = keptMessages();
+    if (kept.empty() || kept.front() != message)
+        kept.push_front(std::move(message));
+    shrinkMessage = kept.front();
     shrinkExitStatus = exitStatus;
     struct sigaction action {};
     action.sa_handler = reportShrinkingFile;

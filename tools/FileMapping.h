@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -25,9 +26,8 @@ public:
 
     // From now on, a file that shrinks under a mapping ends the process
     // with `message` on standard error and exit status `exitStatus`, where
-    // the system would kill it without a word. The message must live as
-    // long as the process.
-    static void onShrinkingFile(std::string_view message, int exitStatus);
+    // the system would kill it without a word. Not while a mapping is read.
+    static void onShrinkingFile(std::string message, int exitStatus);
 
 private:
     void unmap();

@@ -1,5 +1,7 @@
 #include "LineBuffer.h"
 
+#include "Tuning.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +13,8 @@ namespace {
 
 // What is kept for the next line when a line ends: a line up to this size
 // reuses its pages, a longer one gives them back.
-constexpr std::size_t KeptCapacity = std::size_t(1) << 24;
-constexpr std::size_t FirstCapacity = std::size_t(1) << 16;
+constexpr std::size_t KeptCapacity = tuning::KeptLineCapacity;
+constexpr std::size_t FirstCapacity = tuning::FirstLineCapacity;
 
 // The memory the system could give without swapping, as the kernel
 // estimates it; all there is when it cannot be told.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineBuffer.h"
+#include "Tuning.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,7 @@ class LineSplitter
 public:
     using PieceLength = std::function<std::size_t(std::string_view unfinishedLine)>;
 
-    static constexpr std::size_t DefaultPieceSize = std::size_t(1) << 20;
+    static constexpr std::size_t DefaultPieceSize = tuning::LinePieceSize;
 
     LineSplitter() = default;
     explicit LineSplitter(PieceLength pieceLength, std::size_t pieceSize = DefaultPieceSize)

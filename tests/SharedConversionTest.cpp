@@ -1,4 +1,4 @@
-#include "StretchWorkers.h"
+#include "SharedConversion.h"
 
 #include "TableCase.h"
 
@@ -82,7 +82,7 @@ TEST_P(StretchSharing, WritesWhatOneThreadWould)
     });
     const std::string shared = writtenBy([&](int fd) {
         OutputBuffer output(fd, 0);
-        StretchWorkers workers(c.settings, fd, c.helpers);
+        SharedConversion workers(c.settings, fd, c.helpers);
         output.append("held\n");
         ASSERT_TRUE(workers.convert(first, output));
         output.append("between\n");
