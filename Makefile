@@ -3,13 +3,14 @@
 
 BUILD_DIR := build
 SANITIZE_DIR := build-san
+THREAD_SANITIZE_DIR := build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps deps-run build build-programs build-sanitize test run bench screenshot pictures package install clean
+.PHONY: all deps deps-run build build-programs build-sanitize build-thread-sanitize test run bench screenshot pictures package install clean
 
 all: build
 
@@ -36,9 +37,15 @@ build-sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -DQUORBIT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 
-test: build build-sanitize
+# The filter and its worker threads under ThreadSanitizer, built with clang.
+build-thread-sanitize: deps
+	CC=clang CXX=clang++ cmake -S . -B $(THREAD_SANITIZE_DIR) -DQUORBIT_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(THREAD_SANITIZE_DIR) -j$(JOBS) --target zibbly zibbly_tests workers_tests
+
+test: build build-sanitize build-thread-sanitize
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(THREAD_SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # Says so before it builds anything when there is no display to show the
 # window on.
@@ -76,4 +83,4 @@ pictures: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/make_pictures resources
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_SANITIZE_DIR)

@@ -526,6 +526,9 @@ TEST_F(ZibblyFilter, InputFileThatIsTheOutputFileIsRefused)
 // Memory stays flat on a line of any length: it goes on in pieces.
 TEST_F(ZibblyFilter, EndlessLineNeedsNoMoreMemoryThanABlock)
 {
+#if ZIBBLY_THREAD_SANITIZED
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory counts as the filter's own";
+#endif
     // Written in chunks, so that the test's own memory stays small.
     {
         std::ofstream out(dir / "long.txt", std::ios::binary);
@@ -604,6 +607,9 @@ long peakKilobytes(const std::vector<std::string>& args, const fs::path& input, 
 // in chunks as it is reversed: never the word two or three times over.
 TEST_F(ZibblyFilter, LongWordIsHeldOnce)
 {
+#if ZIBBLY_THREAD_SANITIZED
+    GTEST_SKIP() << "ThreadSanitizer's shadow memory counts as the filter's own";
+#endif
     constexpr std::size_t WordSize = std::size_t(96) << 20;
     const std::string unit = "zibbly\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x91\x8D";
     {
@@ -636,8 +642,8 @@ TEST_F(ZibblyFilter, LongWordIsHeldOnce)
 // map, and the word a sparse file of zero bytes.
 TEST_F(ZibblyFilter, WordTooLongForMemoryIsReported)
 {
-#if ZIBBLY_SANITIZED
-    GTEST_SKIP() << "AddressSanitizer maps more than the limit for itself";
+#if ZIBBLY_SANITIZED || ZIBBLY_THREAD_SANITIZED
+    GTEST_SKIP() << "the sanitizer maps more than the limit for itself";
 #endif
     constexpr off_t WordSize = off_t(1) << 30;
     constexpr rlim_t MappableMemory = rlim_t(256) << 20;
