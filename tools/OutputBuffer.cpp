@@ -11,12 +11,10 @@ namespace {
 
 // Has the kernel map the whole pages of `size` bytes at `data` at once,
 // where they would otherwise be faulted in one by one as they are first
-// written: on the development machine, a virtual one, a fault took 8 us
-// and populating 0.45 us a page. The filter's threads fill fresh buffers
-// of a few hundred KiB each: populated, 20 MB on two threads took 400
-// faults rather than 600, and 0.94 to 1.03 of the time (0.975 mostly).
-// Harmless where the kernel does not know the advice (before Linux 5.14):
-// the pages are then faulted in as before.
+// written: a fault costs far more than a page populated, and the filter's
+// threads fill fresh buffers of a few hundred KiB each (measured; see
+// docs/PERFORMANCE.md). Harmless where the kernel does not know the
+// advice: the pages are then faulted in one by one.
 void populate(char* data, std::size_t size)
 {
     const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

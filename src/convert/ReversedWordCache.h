@@ -44,23 +44,23 @@ public:
 
 private:
     static constexpr std::size_t Slots = std::size_t(1) << SlotBits;
-    static constexpr std::size_t Window = sizeof(std::uint64_t);
-    static constexpr std::size_t Windows = MaxWordSize / Window;
-    static_assert(MaxWordSize % Window == 0);
+    static constexpr std::size_t RegisterSize = sizeof(std::uint64_t);
+    static constexpr std::size_t Registers = MaxWordSize / RegisterSize;
+    static_assert(MaxWordSize % RegisterSize == 0);
 
     // The word's bytes, those past its end as zeros, and its size: a word
     // may hold zero bytes of its own.
     struct Key
     {
-        std::array<std::uint64_t, Windows> windows {};
+        std::array<std::uint64_t, Registers> registers {};
         std::uint64_t size = 0; // 0 in an empty slot, which no word matches
 
         // Spelt out: the defaulted comparison of the array calls memcmp.
         bool operator==(const Key& other) const
         {
             std::uint64_t differences = size ^ other.size;
-            for (std::size_t i = 0; i < Windows; ++i)
-                differences |= windows[i] ^ other.windows[i];
+            for (std::size_t i = 0; i < Registers; ++i)
+                differences |= registers[i] ^ other.registers[i];
             return differences == 0;
         }
     };
@@ -71,16 +71,17 @@ private:
         ByteOrder order {};
     };
 
-    // For each word size, which bytes of each window are the word's. (A
-    // table: working them out took 6 to 7 % of Backwards on text with emoji.)
+    // For each word size, which bytes of each register are the word's. (A
+    // table: working them out measured a noticeable share of Backwards on
+    // text with emoji.)
     static constexpr auto WordBytes = [] {
         constexpr unsigned ByteBits = 8;
-        std::array<std::array<std::uint64_t, Windows>, MaxWordSize + 1> masks {};
+        std::array<std::array<std::uint64_t, Registers>, MaxWordSize + 1> masks {};
         for (std::size_t size = 0; size <= MaxWordSize; ++size) {
-            for (std::size_t i = 0; i < Windows; ++i) {
-                const std::size_t inWindow = size > i * Window ? size - i * Window : 0;
+            for (std::size_t i = 0; i < Registers; ++i) {
+                const std::size_t inRegister = size > i * RegisterSize ? size - i * RegisterSize : 0;
                 masks[size][i] =
-                    inWindow >= Window ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inWindow)) - 1;
+                    inRegister >= RegisterSize ? ~std::uint64_t(0) : (std::uint64_t(1) << (ByteBits * inRegister)) - 1;
             }
         }
         return masks;
@@ -89,9 +90,9 @@ private:
     static Key keyOf(const char* word, std::size_t size)
     {
         Key key;
-        std::memcpy(key.windows.data(), word, MaxWordSize);
-        for (std::size_t i = 0; i < Windows; ++i)
-            key.windows[i] &= WordBytes[size][i];
+        std::memcpy(key.registers.data(), word, MaxWordSize);
+        for (std::size_t i = 0; i < Registers; ++i)
+            key.registers[i] &= WordBytes[size][i];
         key.size = size;
         return key;
     }
@@ -102,11 +103,11 @@ private:
         // xxHash) spread every byte into the top bits.
         constexpr std::array<std::uint64_t, 4> Factors = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu,
                                                           0x165667B19E3779F9u, 0x27D4EB2F165667C5u};
-        static_assert(Windows <= Factors.size());
+        static_assert(Registers <= Factors.size());
         constexpr unsigned HashBits = 64;
         std::uint64_t hash = key.size;
-        for (std::size_t i = 0; i < Windows; ++i)
-            hash += key.windows[i] * Factors[i];
+        for (std::size_t i = 0; i < Registers; ++i)
+            hash += key.registers[i] * Factors[i];
         return static_cast<std::size_t>(hash >> (HashBits - SlotBits));
     }
 

@@ -12,8 +12,8 @@ constexpr std::int64_t NanosecondsPerMillisecond = 1'000'000;
 constexpr std::int64_t MillisecondsPerDay = 24 * 60 * 60 * MillisecondsPerSecond;
 
 // Every line with ZibblyCase reads the clock, so Linux's coarse reading is
-// taken where there is one: the same clock, advanced at every kernel tick
-// (1 to 4 ms), for a seventh of the cost of the precise one.
+// taken where there is one: the same clock, advanced at every kernel tick,
+// for a fraction of the cost of the precise one.
 std::int64_t millisecondsSinceEpoch()
 {
 #ifdef CLOCK_REALTIME_COARSE

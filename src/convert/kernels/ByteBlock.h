@@ -57,8 +57,8 @@ inline void storeBlock(char* bytes, ByteBlock block)
     std::memcpy(bytes, &block, sizeof block);
 }
 
-// Two registers, not highBitMask() of the block: measured faster on text
-// outside ASCII (docs/PERFORMANCE.md).
+// Two registers, not highBitMask() of the block: measured no slower, and
+// faster on text outside ASCII (docs/PERFORMANCE.md).
 inline bool isAsciiBlock(const char* bytes)
 {
     return ((loadRegister(bytes) | loadRegister(bytes + RegisterSize)) & HighBits) == 0;
@@ -97,7 +97,7 @@ inline unsigned gatheredHighBits(ByteBlock bytes)
 }
 
 // A character or cluster, a few bytes long: cheaper copied here, in two
-// windows that may overlap, than through a call to memcpy.
+// registers (or halves) that may overlap, than through a call to memcpy.
 inline void copyShort(const char* from, std::size_t length, char* to)
 {
     constexpr std::size_t HalfRegister = RegisterSize / 2;

@@ -16,8 +16,8 @@ namespace quorbit::kernels {
 
 // Room a target needs past the end of what a kernel writes into it.
 constexpr std::size_t TargetSlack = 16;
-// What the word reversal reads around its text: spaces, a register window
-// before it and a vector block and two bytes after it.
+// What the word reversal reads around its text: spaces, a register before it
+// and a vector block and two bytes after it.
 constexpr std::size_t SpacesBeforeText = 8;
 constexpr std::size_t SpacesAfterText = 16 + 2;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// A stretch of a kernel's file compiled for an instruction set past the
+// The part of a kernel's file compiled for an instruction set past the
 // build's baseline: every function defined between
 // QUORBIT_TARGET_REGION_BEGIN("name") and QUORBIT_TARGET_REGION_END may use
 // it, those of the headers included in between too. Headers included

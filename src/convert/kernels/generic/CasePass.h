@@ -44,7 +44,7 @@
         } else if (size >= BlockSize && caseLineEnd(line, i, leetText, state, out)) {
             break;
         }
-        // A stretch with other characters: one draw a character, ASCII or
+        // A run of other characters: one draw a character, ASCII or
         // not.
         std::size_t draws = 0;
         for (; i < size && draws < BlockSize; ++draws) {

@@ -84,8 +84,8 @@ inline void forEachClusterMove(std::string_view word, Move&& move)
 }
 
 // Reverses a word cluster by cluster. Kept out of line: the word loop's
-// common paths then keep their registers (CJK and emoji text measured 10 to
-// 20 % faster so).
+// common paths then keep their registers (measured faster so on CJK and
+// emoji text).
 [[gnu::noinline]] void reverseClusters(std::string_view word, char* target)
 {
     forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
@@ -141,10 +141,10 @@ inline WordScan scanWord(const char* text, std::size_t start, BlockMarks marks)
     }
 }
 
-// The high bit of every continuation byte (10xxxxxx) of `window`.
-inline std::uint64_t continuationBytes(std::uint64_t window)
+// The high bit of every continuation byte (10xxxxxx) of `bits`.
+inline std::uint64_t continuationBytes(std::uint64_t bits)
 {
-    return window & ~(window << 1) & HighBits;
+    return bits & ~(bits << 1) & HighBits;
 }
 
 // Two-byte lead bytes (C2 to DF) that start only characters standing alone,
@@ -158,7 +158,7 @@ constexpr std::uint32_t AlwaysBreakingLeadsOfTwo = [] {
 }();
 
 // The first run of such leads from C2 on: Latin-1 and Latin Extended, C2
-// to CB with utf8proc 2.8. Its leads are told at once, the rest one by one.
+// to CB with utf8proc 2.8. Its leads are found at once, the rest one by one.
 constexpr unsigned AlwaysBreakingRunFirst = 0x02;
 constexpr unsigned AlwaysBreakingRunEnd = [] {
     unsigned end = AlwaysBreakingRunFirst;
@@ -167,56 +167,56 @@ constexpr unsigned AlwaysBreakingRunEnd = [] {
     return end;
 }();
 
-// The high bit of every byte of `window` whose low six bits lie in that
+// The high bit of every byte of `bits` whose low six bits lie in that
 // run (for a lead of two bytes, bit 5 is clear: its low five bits).
-inline std::uint64_t leadsInAlwaysBreakingRun(std::uint64_t window)
+inline std::uint64_t leadsInAlwaysBreakingRun(std::uint64_t bits)
 {
     constexpr unsigned SixBits = 0x3F;
     constexpr unsigned Carry = SixBits + 1; // a sum past six bits sets bit 6
-    const std::uint64_t low = window & (EveryByte * SixBits);
+    const std::uint64_t low = bits & (EveryByte * SixBits);
     const std::uint64_t fromFirst = (low + EveryByte * (Carry - AlwaysBreakingRunFirst)) & (EveryByte * Carry);
     const std::uint64_t fromEnd = (low + EveryByte * (Carry - AlwaysBreakingRunEnd)) & (EveryByte * Carry);
     return (fromFirst & ~fromEnd) << 1;
 }
 
-// Whether the window's last `length` bytes are a word of ASCII and two-byte
+// Whether the last `length` bytes of `bits` are a word of ASCII and two-byte
 // characters that each stand alone (most words of Latin-script languages,
 // accents and all), with no CR.
-inline bool isAsciiAndPairs(std::uint64_t window, std::size_t length)
+inline bool isAsciiAndPairs(std::uint64_t bits, std::size_t length)
 {
     constexpr unsigned ByteBits = 8;
     const std::uint64_t inWord = ~std::uint64_t(0) << (ByteBits * (RegisterSize - length));
-    const std::uint64_t continuations = continuationBytes(window) & inWord;
-    const std::uint64_t leads = window & HighBits & inWord & ~continuations;
+    const std::uint64_t continuations = continuationBytes(bits) & inWord;
+    const std::uint64_t leads = bits & HighBits & inWord & ~continuations;
     // Every lead is a two-byte one, with its continuation right after it
     // in the word, and every continuation follows one. (A lead that ends
     // the word is a byte of its own, as a byte-swap leaves it.)
-    if (((window << 2) & leads) != 0 || (leads << ByteBits) != continuations)
+    if (((bits << 2) & leads) != 0 || (leads << ByteBits) != continuations)
         return false;
-    if ((flagBytesEqualTo(window, '\r') & inWord) != 0)
+    if ((flagBytesEqualTo(bits, '\r') & inWord) != 0)
         return false;
-    for (std::uint64_t rest = leads & ~leadsInAlwaysBreakingRun(window); rest != 0; rest &= rest - 1) {
+    for (std::uint64_t rest = leads & ~leadsInAlwaysBreakingRun(bits); rest != 0; rest &= rest - 1) {
         const auto leadStart = static_cast<unsigned>(std::countr_zero(rest)) - (ByteBits - 1);
-        if ((AlwaysBreakingLeadsOfTwo >> (static_cast<unsigned>(window >> leadStart) & LowFiveBits) & 1u) == 0)
+        if ((AlwaysBreakingLeadsOfTwo >> (static_cast<unsigned>(bits >> leadStart) & LowFiveBits) & 1u) == 0)
             return false;
     }
     return true;
 }
 
 // Reverses a word of at most eight bytes, of ASCII and two-byte characters
-// that stand alone, at once: the window ending with the word, byte-swapped,
+// that stand alone, at once: the register ending with the word, byte-swapped,
 // holds the word in reverse with each two-byte character's bytes swapped
-// too, and swapping them back finishes it. What the window carries past the
+// too, and swapping them back finishes it. What the register carries past the
 // word is overwritten later, or lands in the target's slack. False, with
 // nothing written, for any other word.
 inline bool reverseShortWord(const char* source, std::size_t start, std::size_t end, char* target)
 {
     if (end - start > RegisterSize)
         return false;
-    const std::uint64_t window = loadRegister(source + end - RegisterSize);
-    if (!isAsciiAndPairs(window, end - start))
+    const std::uint64_t bits = loadRegister(source + end - RegisterSize);
+    if (!isAsciiAndPairs(bits, end - start))
         return false;
-    const std::uint64_t reversed = __builtin_bswap64(window);
+    const std::uint64_t reversed = __builtin_bswap64(bits);
     const std::uint64_t continuations = continuationBytes(reversed);
     const std::uint64_t swapped = (continuations - (continuations >> 7)) | continuations; // whole bytes
     const std::uint64_t result =
@@ -225,10 +225,10 @@ inline bool reverseShortWord(const char* source, std::size_t start, std::size_t 
     return true;
 }
 
-// Reverses an ASCII word in eight-byte windows: a window ending inside the
+// Reverses an ASCII word a register at a time: a register ending inside the
 // word, byte-swapped, holds its bytes in reverse; whatever it carries past
 // the word is overwritten later, or lands in the target's slack. The source
-// must be readable a window before the word.
+// must be readable a bits before the word.
 inline void reverseAsciiWord(const char* source, std::size_t start, std::size_t end, char* target)
 {
     static_assert(std::endian::native == std::endian::little);

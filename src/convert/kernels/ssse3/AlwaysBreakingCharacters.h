@@ -1,5 +1,5 @@
 // Which characters of two and three bytes always break from their
-// neighbours, told for every byte of a block at once by byte shuffles over
+// neighbours, found for every byte of a block at once by byte shuffles over
 // tables made at compile time from the grapheme table. Included inside the
 // SSSE3 kernel set's namespace, in its target region.
 #pragma once
@@ -112,7 +112,7 @@ static_assert(MixedPairsOfThree[0].joiningCount == 2 && MixedPairsOfThree[1].joi
               "U+200C and U+200D, U+3099 and U+309A");
 
 // The leads of the characters of two and of three bytes that stand alone
-// and are well formed, as all ones, among the block's bytes: told from the
+// and are well formed, as all ones, among the block's bytes: found from the
 // block and the bytes that follow it, so that a character the block's end
 // cuts is one as well.
 struct AlwaysBreakingLeads

@@ -17,7 +17,7 @@ struct BlockRead
     unsigned throughLastSpace = 0;
 };
 
-// A block as told from its bytes alone: a character its end cuts is refused.
+// A block as its bytes alone show it: a character its end cuts is refused.
 template <TextBytes Text>
 inline BlockRead readBlockAlone(ByteBlock bytes, const BlockMarks& marks)
 {
@@ -32,20 +32,19 @@ inline BlockRead readBlockAlone(ByteBlock bytes, const BlockMarks& marks)
     return read;
 }
 
-// Whether the word loop is told its blocks ahead, a chunk at a time: over
-// text with characters of three bytes, and no more. There the search for
-// them is made once for every byte, not again where the blocks overlap,
-// and a block's end is a load away from its start, not the chain of a
-// load, a comparison and a bit count that each block would otherwise wait
-// on: `zibbly -b` on CJK text took 0.90 of the time so, on one processor.
-// ASCII text took 1.03 of it, text with characters of two bytes at most
-// 1.04 to 1.05, and text with emoji 1.04, so they read each block alone.
+// Whether the word loop knows its blocks ahead, a look-ahead span at a
+// time: over text with characters of three bytes, and no more. There the
+// search for them is made once for every byte, not again where the blocks
+// overlap, and a block's end is a load away from its start, not the chain
+// of a load, a comparison and a bit count that each block would otherwise
+// wait on. Other text measured slower so, and reads each block alone (see
+// docs/PERFORMANCE.md).
 template <TextBytes Text>
 constexpr bool ReadsAhead = Text == TextBytes::UpToThree;
 
-// The blocks of a text told ahead of the word loop, a chunk at a time as
-// it asks, into buffers that stay in the first-level cache, where
-// ReadsAhead says. A chunk starts where a block of the word loop does,
+// The blocks of a text known ahead of the word loop, a look-ahead span at
+// a time as it asks, into buffers that stay in the first-level cache,
+// where ReadsAhead says. A span starts where a block of the word loop does,
 // never inside a character.
 template <TextBytes Text>
 class BlocksAhead
@@ -57,7 +56,7 @@ public:
     BlockRead at(std::size_t position)
     {
         if (position + BlockSize > m_end)
-            tellFrom(position);
+            knowFrom(position);
         const std::size_t offset = position - m_start;
         const unsigned sinceSpace = static_cast<unsigned char>(m_sinceSpace[offset + BlockSize - 1]);
         BlockRead read;
@@ -69,15 +68,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t ChunkSize = std::size_t(1) << 11;
-    using ChunkBuffer = std::array<char, ChunkSize + 2 * BlockSize>;
+    static constexpr std::size_t LookAheadSize = std::size_t(1) << 11;
+    using SpanBuffer = std::array<char, LookAheadSize + 2 * BlockSize>;
 
     // The text's next two bytes are readable past every block: the spaces
     // after it hold them.
-    void tellFrom(std::size_t start)
+    void knowFrom(std::size_t start)
     {
         m_start = start;
-        const std::size_t end = std::min(m_text.size(), start + ChunkSize);
+        const std::size_t end = std::min(m_text.size(), start + LookAheadSize);
         AlwaysBreakingLeads before {};
         ByteBlock sinceSpace {};
         std::size_t at = start;
@@ -109,7 +108,7 @@ private:
 
     // For each byte, how far the last space at or before it lies (0 for a
     // space), counted on from the last byte of the block before, `before`
-    // (which a space precedes at the chunk's start), and held at 255.
+    // (which a space precedes at the span's start), and held at 255.
     static ByteBlock bytesSinceSpace(ByteBlock bytes, ByteBlock before)
     {
         const ByteBlock placesFromOne = ByteIndexes + 1;
@@ -122,16 +121,15 @@ private:
     std::string_view m_text;
     std::size_t m_start = 0;
     std::size_t m_end = 0;
-    ChunkBuffer m_sinceSpace;
-    ChunkBuffer m_classes;
+    SpanBuffer m_sinceSpace;
+    SpanBuffer m_classes;
 };
 
 // Whether a block that starts with `first` is worth reverseBlockWords():
 // in text with characters of four bytes, not when it starts with the lead
 // of one of three or four. Such a block mostly starts with an emoji longer
 // than a block, or with one the block cannot take at its first sight:
-// trying those too measured 2 to 9 % slower on text with emoji, in five
-// runs of six.
+// trying those too measured slower on text with emoji.
 template <TextBytes Text>
 inline bool mayStartBlockWord(unsigned char first)
 {
