@@ -1,7 +1,7 @@
 #include "LineTransformer.h"
 
 #include "Utf8.h"
-#include "grapheme/GraphemeTable.h"
+#include "GraphemeTable.h"
 #include "kernels/KernelSet.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@ namespace {
 constexpr char Space = ' ';
 constexpr char LineFeed = '\n';
 static_assert(LineTransformer::TargetSlack == kernels::TargetSlack);
-
 
 // Lines converted at once go in batches of about this many bytes, so that
 // the case pass's result is still in the cache when the word reversal
@@ -108,12 +107,12 @@ bool alwaysBreaksAt(std::string_view text, std::size_t at, std::size_t length)
 // and the text on each side falls into clusters as it does in the whole.
 std::size_t firstAlwaysBreakingBoundary(std::string_view text, std::size_t from)
 {
-    constexpr std::size_t LongestSequence = 4;
     for (std::size_t at = std::max<std::size_t>(from, 1); at < text.size(); ++at) {
         if (utf8::isContinuation(static_cast<unsigned char>(text[at])))
             continue;
         std::size_t before = at - 1;
-        while (before > 0 && at - before < LongestSequence && utf8::isContinuation(static_cast<unsigned char>(text[before])))
+        while (before > 0 && at - before < utf8::LongestSequence
+               && utf8::isContinuation(static_cast<unsigned char>(text[before])))
             --before;
         if (alwaysBreaksAt(text, before, at - before)
             && alwaysBreaksAt(text, at, utf8::sequenceLength(text.substr(at))))
@@ -275,7 +274,7 @@ void LineTransformer::characterPass(std::string_view line, const ConvertOptions&
     if (options.zibblyCase)
         zibblyPass(line, options.leetText, out);
     else if (options.leetText)
-        kernels::activeKernels().digitPass(line, out);
+        kernels::digitPass(line, out);
     else if (!line.empty())
         std::memcpy(out, line.data(), line.size());
 }

@@ -4,11 +4,11 @@
 // the standard library and the core's shared headers, compiled for the
 // build's baseline. The kernel headers themselves include nothing.
 #include "KernelEntries.h"
+#include "GraphemeTable.h"
 #include "ReversedWordCache.h"
 #include "Utf8.h"
 #include "Utf8Rules.h"
 #include "ZibblyRandom.h"
-#include "grapheme/GraphemeTable.h"
 
 #include <algorithm>
 #include <array>

@@ -25,8 +25,6 @@ constexpr std::size_t SpacesAfterText = 16 + 2;
 // the draws from the generator state `state` on, one a character; returns
 // the state after the last draw.
 using CasePass = std::uint32_t (*)(std::string_view line, bool leetText, std::uint32_t state, char* out);
-// Leet Text alone on `line`, into `out`.
-using DigitPass = void (*)(std::string_view line, char* out);
 // Every word of `text` reversed into `target`, grapheme clusters kept
 // whole, every space where it stood; `recent` remembers words that took
 // the cluster walk. `text` must have SpacesBeforeText and SpacesAfterText
@@ -39,10 +37,14 @@ struct KernelSet
 {
     std::string_view name;
     CasePass casePass;
-    DigitPass digitPass;
     WordReversal reverseWords;
     LineFeedSearch findLineFeeds;
 };
+
+// Leet Text alone on `line`, into `out`: one kernel for every set, as it
+// needs nothing past the shared vector layer, called directly so that it
+// can be inlined where a line is converted.
+void digitPass(std::string_view line, char* out);
 
 // The sets this processor runs, fastest first; the portable set, which
 // every processor runs, last.

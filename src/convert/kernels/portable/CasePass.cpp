@@ -1,5 +1,5 @@
-// The case and digit passes and the line-end search of the portable kernel
-// set, which every processor runs.
+// The case pass and the line-end search of the portable kernel set, which
+// every processor runs, and the digit pass every set shares.
 
 #include "KernelPrelude.h"
 
@@ -19,14 +19,18 @@ std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state
     return casePassOf(line, leetText, state, out);
 }
 
-void digitPass(std::string_view line, char* out)
-{
-    digitPassOf(line, out);
-}
-
 void findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
 {
     lineFeedsOf(lines, lineFeeds);
 }
 
 } // namespace quorbit::kernels::portable
+
+namespace quorbit::kernels {
+
+void digitPass(std::string_view line, char* out)
+{
+    portable::digitPassOf(line, out);
+}
+
+} // namespace quorbit::kernels

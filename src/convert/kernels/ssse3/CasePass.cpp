@@ -1,5 +1,5 @@
-// The case and digit passes and the line-end search of the SSSE3 kernel
-// set, for x86 processors that have the byte shuffle.
+// The case pass and the line-end search of the SSSE3 kernel set, for x86
+// processors that have the byte shuffle.
 
 #include "KernelPrelude.h"
 #include "TargetRegion.h"
@@ -21,11 +21,6 @@ namespace {
 [[gnu::flatten]] std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out)
 {
     return casePassOf(line, leetText, state, out);
-}
-
-void digitPass(std::string_view line, char* out)
-{
-    digitPassOf(line, out);
 }
 
 void findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
