@@ -209,6 +209,22 @@ TEST_P(StoppedClock, EveryLineIsSeededAfresh)
     EXPECT_EQ(first, convert(line, Zibbly));
 }
 
+// An empty line has nothing to draw for, so it reads no clock, alone or
+// among whole lines; the next line's draws are as they would be without it.
+TEST_P(StoppedClock, EmptyLineReadsNoClock)
+{
+    int readings = 0;
+    ZibblyRandom counting([&readings] { return static_cast<std::uint32_t>(readings++); });
+    LineTransformer counted(counting);
+    EXPECT_EQ(counted.processLine("", All), "");
+    EXPECT_EQ(readings, 0);
+    const std::string lines = "\n\nabc def\n\n";
+    std::string result(lines.size() + LineTransformer::TargetSlack, '\0');
+    result.resize(counted.convertLines(lines, All, result.data()));
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(result, "\n\n" + convert("abc def", All) + "\n\n");
+}
+
 // A letter is upper case for states below a third of 2^32, 0x55555556. The
 // states on either side of that edge, and of the edge of its upper 16 bits,
 // reached by every draw of a block, in a block of ASCII and in one of other

@@ -72,9 +72,16 @@ void LineTransformer::appendProcessedLine(std::string_view line, const ConvertOp
 void LineTransformer::beginLine(const ConvertOptions& options)
 {
     // Seeding matters only to the draws, so a line without ZibblyCase needs
-    // no clock reading.
-    if (options.zibblyCase)
+    // no clock reading, and one is read only once the line has a character
+    // to draw for: an empty line needs none either.
+    m_seedPending = options.zibblyCase;
+}
+
+void LineTransformer::seedIfPending()
+{
+    if (m_seedPending)
         m_random.seedFromClock();
+    m_seedPending = false;
 }
 
 std::size_t LineTransformer::pieceLength(std::string_view unfinishedLine, const ConvertOptions& options)
@@ -149,6 +156,7 @@ std::vector<LineTransformer::WordCut> LineTransformer::cutLongWord(std::string_v
 void LineTransformer::convertLongWord(std::string_view spacesAndWord, const ConvertOptions& options,
                                       std::size_t chunkSize, const std::function<void(std::string_view)>& write)
 {
+    seedIfPending();
     // Spaces keep their place and case; each takes its draw.
     const std::size_t spaces = std::min(spacesAndWord.find_first_not_of(Space), spacesAndWord.size());
     if (spaces > 0)
@@ -179,6 +187,8 @@ void LineTransformer::appendLinePiece(std::string_view piece, const ConvertOptio
 std::size_t LineTransformer::convertLinePiece(std::string_view piece, const ConvertOptions& options, char* target,
                                               bool lastPiece)
 {
+    if (!piece.empty())
+        seedIfPending();
     // CR and LF are ordinary characters here, so the pass result is empty
     // only for an empty line: an empty result needs no fallback.
     if (!options.backwards) {
@@ -262,8 +272,14 @@ void LineTransformer::zibblyPassByLine(std::string_view lines, bool leetText, ch
 {
     std::size_t start = 0;
     for (const std::size_t lineFeed : m_lineFeeds) {
-        m_random.seedFromClock();
-        zibblyPass(lines.substr(start, lineFeed + 1 - start), leetText, out + start);
+        // An empty line has no character to draw for: its LF goes as it is,
+        // with no clock reading, as for an empty line alone.
+        if (lineFeed == start) {
+            out[start] = LineFeed;
+        } else {
+            m_random.seedFromClock();
+            zibblyPass(lines.substr(start, lineFeed + 1 - start), leetText, out + start);
+        }
         start = lineFeed + 1;
     }
 }

@@ -113,7 +113,11 @@ private:
     // `text` must have the spaces passBetweenSpaces() puts around it.
     std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
 
+    // Reads the clock for the line begun, if it is still to be read.
+    void seedIfPending();
+
     ZibblyRandom& m_random;
+    bool m_seedPending = false; // the line begun has read no clock yet
     std::string m_passBuffer; // only ever grows, so that it is filled only once
     std::vector<std::size_t> m_lineFeeds; // where the LFs of the lines last passed are
     RecentWords m_recentWords;

@@ -14,7 +14,8 @@ template <TextBytes Text>
     while (position < text.size()) {
         const ByteBlock bytes = loadBlock(source + position);
         const BlockMarks marks = markBlock(bytes);
-        if (const std::size_t done = blockWords.reverseAt(position, bytes, marks, target); done > 0) {
+        Lookup lookup;
+        if (const std::size_t done = blockWords.reverseAt(source, position, bytes, marks, target, lookup); done > 0) {
             position += done;
             continue;
         }
@@ -31,7 +32,7 @@ template <TextBytes Text>
             reverseAsciiWord(source, position, scan.end, target);
         else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
                                 : reverseShortWord(source, position, scan.end, target)))
-            blockWords.reverseOther(word, target + position);
+            blockWords.reverseOther(word, target + position, lookup);
         // The space that ends the word goes with it. (After the last word it
         // lands in the target's slack.)
         target[scan.end] = Space;

@@ -4,6 +4,15 @@
 // kernel set's namespace.
 #pragma once
 
+// What a look among the words seen lately did with a word: looked for it
+// (when it ends within two blocks), and found it, of `size` bytes.
+struct Lookup
+{
+    bool lookedFor = false;
+    bool found = false;
+    std::size_t size = 0;
+};
+
 // What a text holds, as far as the block word reversal cares.
 enum class TextBytes
 {

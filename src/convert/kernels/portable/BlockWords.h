@@ -9,7 +9,10 @@ class BlockWords
 public:
     BlockWords(std::string_view, RecentWords&) {}
 
-    static constexpr std::size_t reverseAt(std::size_t, ByteBlock, const BlockMarks&, char*) { return 0; }
+    static constexpr std::size_t reverseAt(const char*, std::size_t, ByteBlock, const BlockMarks&, char*, Lookup&)
+    {
+        return 0;
+    }
 
-    static void reverseOther(std::string_view word, char* target) { reverseClusters(word, target); }
+    static void reverseOther(std::string_view word, char* target, const Lookup&) { reverseClusters(word, target); }
 };

@@ -288,15 +288,6 @@ inline bool reverseAsRemembered(const char* word, std::size_t size, char* target
         reverseAndRemember(word, target, recent.longWords);
 }
 
-// What reverseRememberedWord() did with a word: looked for it (when it
-// ends within two blocks), and found it.
-struct Lookup
-{
-    bool lookedFor = false;
-    bool found = false;
-    std::size_t size = 0;
-};
-
 // In text with emoji, the word at `word`, whose first block `marks`
 // describes, when it ends within two blocks and was seen lately: mostly an
 // emoji sequence or a word with combining marks, spared the scan and the
@@ -343,15 +334,15 @@ template <TextBytes Text>
 class BlockWords
 {
 public:
-    BlockWords(std::string_view text, RecentWords& recent) : m_text(text), m_recent(recent), m_blocksAhead(text) {}
+    BlockWords(std::string_view text, RecentWords& recent) : m_recent(recent), m_blocksAhead(text) {}
 
-    // The bytes from `position` on done, into `target`: the words of the
-    // block there, or a word seen lately with the space after it; 0 when
-    // none qualifies.
-    [[gnu::always_inline]] std::size_t reverseAt(std::size_t position, ByteBlock bytes, const BlockMarks& marks,
-                                                 char* target)
+    // The bytes from `position` of `source` on done, into `target`: the
+    // words of the block there, or a word seen lately with the space after
+    // it; 0 when none qualifies. `lookup` says whether the word was looked
+    // for.
+    [[gnu::always_inline]] std::size_t reverseAt(const char* source, std::size_t position, ByteBlock bytes,
+                                                 const BlockMarks& marks, char* target, Lookup& lookup)
     {
-        const char* source = m_text.data();
         if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
             BlockRead read;
             if constexpr (ReadsAhead<Text>)
@@ -363,22 +354,20 @@ public:
                 done > 0)
                 return done;
         }
-        m_lookup = reverseRememberedWord<Text>(source + position, marks, target + position, m_recent);
-        if (!m_lookup.found)
+        lookup = reverseRememberedWord<Text>(source + position, marks, target + position, m_recent);
+        if (!lookup.found)
             return 0;
-        target[position + m_lookup.size] = Space;
-        return m_lookup.size + 1;
+        target[position + lookup.size] = Space;
+        return lookup.size + 1;
     }
 
     // A word that no shortcut takes, after reverseAt() gave 0 for it.
-    [[gnu::always_inline]] void reverseOther(std::string_view word, char* target)
+    [[gnu::always_inline]] void reverseOther(std::string_view word, char* target, const Lookup& lookup)
     {
-        reverseRecurringWord(word, target, m_recent, m_lookup.lookedFor);
+        reverseRecurringWord(word, target, m_recent, lookup.lookedFor);
     }
 
 private:
-    std::string_view m_text;
     RecentWords& m_recent;
     BlocksAhead<Text> m_blocksAhead;
-    Lookup m_lookup;
 };
