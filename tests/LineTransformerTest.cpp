@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -255,6 +256,17 @@ TEST_P(StoppedClock, DrawsAtTheEdgeOfUpperCase)
             }
         }
     }
+}
+
+// A line whose conversion fails (here its clock reading) leaves what the
+// output held before it, nothing more.
+TEST_P(StoppedClock, FailedLineLeavesTheOutputAsItWas)
+{
+    ZibblyRandom failing([]() -> std::uint32_t { throw std::runtime_error("no clock"); });
+    LineTransformer failingTransformer(failing);
+    std::string out = "kept|";
+    EXPECT_THROW(failingTransformer.appendProcessedLine("Hello", All, out), std::runtime_error);
+    EXPECT_EQ(out, "kept|");
 }
 
 TEST_P(StoppedClock, AppendsToWhatIsThere)

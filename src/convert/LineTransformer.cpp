@@ -181,7 +181,12 @@ void LineTransformer::appendLinePiece(std::string_view piece, const ConvertOptio
 {
     const std::size_t start = out.size();
     out.resize(start + piece.size() + TargetSlack);
-    out.resize(start + convertLinePiece(piece, options, out.data() + start, lastPiece));
+    try {
+        out.resize(start + convertLinePiece(piece, options, out.data() + start, lastPiece));
+    } catch (...) {
+        out.resize(start); // a failed piece leaves what was there
+        throw;
+    }
 }
 
 std::size_t LineTransformer::convertLinePiece(std::string_view piece, const ConvertOptions& options, char* target,
