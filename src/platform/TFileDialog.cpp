@@ -58,6 +58,10 @@ bool TFileDialog::showDialog(QWidget* owner)
     QFileDialog dialog(owner);
     dialog.setAcceptMode(m_kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Qt's own dialog titles itself "Open" or "Save As"; a desktop's chooser
+    // would show no title at all, so it gets the same standard one, in the
+    // user's language.
+    dialog.setWindowTitle(m_kind == Kind::Open ? QFileDialog::tr("Open") : QFileDialog::tr("Save As"));
     const QStringList filters = nameFilters();
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(m_filterIndex));

@@ -130,6 +130,7 @@ stop_app()
 }
 
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" == "$WIN" ]; }
+no_window_named() { [ -z "$(window_named "$1")" ]; }
 
 # Polls a condition (a command) until it holds or ANSWER_TIMEOUT passes.
 wait_until()
@@ -471,6 +472,16 @@ story_dark_gtk_theme()
         expect_equal "black at $px,$py" "$(window_pixel "$shot" "$px" "$py")" "$BLACK" || return 1
     done
     expect_equal "a caption's blue" "$(window_pixel "$shot" 35 160)" "$BLUE" || return 1
+
+    step "From File brings the desktop's own chooser, titled Open"
+    click_at "${FROM_FILE[@]}"
+    local chooser
+    chooser=$(wait_for_window '^Open$') || { fail "no \"Open\" dialog came up"; return 1; }
+    # GTK marks its own windows; Qt's dialog carries no such property.
+    expect_equal "a GTK window" "$(xprop -id "$chooser" _GTK_THEME_VARIANT | grep -c UTF8_STRING)" 1 || return 1
+    xdotool windowactivate --sync "$chooser" 2>/dev/null
+    press Escape
+    wait_until "the chooser closed" no_window_named '^Open$' || return 1
 }
 
 tooltip_shows()
