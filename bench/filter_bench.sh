@@ -1,7 +1,8 @@
 #!/bin/bash
 # Times whole processes side by side and interleaved, so that a noisy
 # machine slows every command alike, on one generated file of each kind of
-# text (make_corpus.py: ascii, latin, cyrillic, cjk, emoji):
+# text (make_corpus.py: ascii, latin, cyrillic, cjk, emoji by default; KINDS
+# names others, such as the scripts with combining marks):
 #   zibbly -l       against  tr EeOoGgIi 33006611
 #   zibbly -b       against  rev (LC_ALL=C.UTF-8), and against itself on
 #                   ASCII (the kinds are alike in size)
@@ -37,24 +38,29 @@ time_ms() {
 # Runs "${@:2}" on the file $1, its output dropped.
 run_on() { "${@:2}" < "$1" > /dev/null; }
 
-leet_command="$zibbly -l"
+# THREADS, if set, is handed to every zibbly command as --threads.
+zibbly_threads=${THREADS:+--threads $THREADS}
+leet_command="$zibbly $zibbly_threads -l"
 tr_command="tr EeOoGgIi 33006611"
-backwards_command="$zibbly -b"
+backwards_command="$zibbly $zibbly_threads -b"
 rev_command="env LC_ALL=C.UTF-8 rev"
-all_command="$zibbly -z -l -b"
+all_command="$zibbly $zibbly_threads -z -l -b"
 commands=("$leet_command" "$tr_command" "$backwards_command" "$rev_command" "$all_command")
 
 # zibbly shares large input among the processors it may run on.
 echo "processors: $(nproc)"
-printf '%-9s %10s %10s %12s %10s %12s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "ASCII -b/-b" \
+printf '%-15s %10s %10s %12s %10s %12s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "ASCII -b/-b" \
     "-z -l -b MB/s"
 ascii_back=""
 for kind in $kinds; do
     input=$work/$kind.txt
     /usr/bin/python3 "$here/make_corpus.py" "$kind" "$size_mb" "$input"
     declare -A times=()
+    # rev stops at the first byte that is not UTF-8.
+    kind_commands=("${commands[@]}")
+    [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command")
     for ((run = 0; run < runs; ++run)); do
-        for command in "${commands[@]}"; do
+        for command in "${kind_commands[@]}"; do
             time_ms run_on "$input" $command
             times[$command]+="$elapsed "
         done
@@ -63,13 +69,16 @@ for kind in $kinds; do
     leet=$(median "${times["$leet_command"]}")
     tr=$(median "${times["$tr_command"]}")
     back=$(median "${times["$backwards_command"]}")
-    rev=$(median "${times["$rev_command"]}")
+    rev=
+    [[ -n ${times["$rev_command"]:-} ]] && rev=$(median "${times["$rev_command"]}")
     all=$(median "${times["$all_command"]}")
     [[ $kind == ascii ]] && ascii_back=$back
     share=-
     [[ -n $ascii_back ]] && share=$(ratio "$ascii_back" "$back")
-    printf '%-9s %10d %10d %12s %10d %12s %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
-        "$back" "$(ratio "$rev" "$back")" "$share" "$(rate "$bytes" "$all")"
+    rev_ratio=-
+    [[ -n $rev ]] && rev_ratio=$(ratio "$rev" "$back")
+    printf '%-15s %10d %10d %12s %10d %12s %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
+        "$back" "$rev_ratio" "$share" "$(rate "$bytes" "$all")"
     unset times
 done
 

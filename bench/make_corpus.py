@@ -5,7 +5,14 @@ words from our own lists, the same every time.
 Usage: make_corpus.py KIND MEGABYTES OUTPUT
 KIND: ascii, latin (accented words), cyrillic, cjk (Chinese, Japanese,
 Korean), emoji (skin tones, ZWJ families, flags and combining accents among
-short ASCII words).
+short ASCII words): a few dozen words each, which the word reversal soon
+remembers. And scripts whose words carry combining marks, each from a
+vocabulary of 20,000 words made of random syllables, as text of many words
+is: arabic (with harakat), devanagari (with conjuncts), thai (with vowel
+and tone marks), jamo (Hangul written as jamo), scripts (all of these,
+Latin and emoji mixed), scripts-invalid (the same with 1 % of its bytes
+made invalid UTF-8). And two shapes: empty-lines (nothing but LFs), one-line
+(one line of ASCII words, no LF but the last).
 """
 
 import random
@@ -26,11 +33,93 @@ WORDS = {
 }
 
 
+VOCABULARY_SIZE = 20000
+INVALID_SHARE = 0.01
+INVALID_BYTES = [0x80, 0xFF, 0xC0, 0xE2]
+
+
+def codes(first, last):
+    return [chr(code) for code in range(first, last + 1)]
+
+
+def syllable_word(generator, script):
+    """A random word of the script, its marks where the script puts them."""
+    pick = generator.choice
+    if script == "arabic":
+        letters = codes(0x0628, 0x063A) + codes(0x0641, 0x064A)
+        harakat = codes(0x064E, 0x0652)
+        return "".join(pick(letters) + (pick(harakat) if generator.random() < 0.8 else "")
+                       for _ in range(generator.randint(2, 6)))
+    if script == "devanagari":
+        consonants = codes(0x0915, 0x0939)
+        vowel_signs = codes(0x093E, 0x0942) + codes(0x0947, 0x0948) + codes(0x094B, 0x094C)
+        word = ""
+        for _ in range(generator.randint(1, 4)):
+            word += pick(consonants)
+            if generator.random() < 0.3:
+                word += "\u094D" + pick(consonants)  # virama: a conjunct
+            if generator.random() < 0.6:
+                word += pick(vowel_signs)
+        return word
+    if script == "thai":
+        consonants = codes(0x0E01, 0x0E2E)
+        marks = ["\u0E31"] + codes(0x0E34, 0x0E39) + codes(0x0E48, 0x0E4B)
+        return "".join(pick(consonants) + (pick(marks) if generator.random() < 0.5 else "")
+                       for _ in range(generator.randint(2, 7)))
+    if script == "jamo":
+        word = ""
+        for _ in range(generator.randint(1, 4)):
+            word += chr(0x1100 + generator.randrange(19)) + chr(0x1161 + generator.randrange(21))
+            if generator.random() < 0.5:
+                word += chr(0x11A8 + generator.randrange(27))
+        return word
+    if script == "latin":
+        return "".join(pick("abcdefghijklmnopqrstuvwxyz") for _ in range(generator.randint(2, 9)))
+    return "\U0001F44D\U0001F3FD"
+
+
+SCRIPTS = ["arabic", "devanagari", "thai", "jamo"]
+
+
+def vocabulary(kind, generator):
+    if kind in WORDS:
+        return WORDS[kind]
+    if kind in SCRIPTS:
+        return [syllable_word(generator, kind) for _ in range(VOCABULARY_SIZE)]
+    mixed = SCRIPTS + ["latin", "emoji"]
+    return [syllable_word(generator, generator.choice(mixed)) for _ in range(VOCABULARY_SIZE)]
+
+
+def write_shape(kind, target, out):
+    if kind == "empty-lines":
+        out.write(b"\n" * target)
+    else:
+        words = WORDS["ascii"]
+        generator = random.Random(20261218)
+        line = bytearray()
+        while len(line) < target - 1:
+            line += generator.choice(words).encode() + b" "
+        out.write(bytes(line[:target - 1]) + b"\n")
+
+
+def spoiled(data, generator):
+    """About INVALID_SHARE of the bytes but LF made invalid UTF-8."""
+    data = bytearray(data)
+    for at in range(len(data)):
+        if data[at] != 0x0A and generator.random() < INVALID_SHARE:
+            data[at] = generator.choice(INVALID_BYTES)
+    return bytes(data)
+
+
 def main():
     kind, megabytes, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    words = WORDS[kind]
-    generator = random.Random(20261216)
     target = megabytes * 1000 * 1000
+    if kind in ("empty-lines", "one-line"):
+        with open(output, "wb") as out:
+            write_shape(kind, target, out)
+        return
+    generator = random.Random(20261216)
+    words = vocabulary(kind.removesuffix("-invalid"), generator)
     written = 0
     with open(output, "wb") as out:
         lines = []
@@ -43,6 +132,8 @@ def main():
                 line.append(word)
                 characters += len(word) + 1
             data = (" ".join(line) + "\n").encode()
+            if kind.endswith("-invalid"):
+                data = spoiled(data, generator)
             lines.append(data)
             written += len(data)
             if len(lines) >= 4096:
