@@ -523,6 +523,26 @@ TEST_P(StoppedClock, RecurringWordsComeOutAsTheFirstTime)
     }
 }
 
+// Text of ever new words that take the cluster walk, among a few that
+// recur: past a few thousand of them most words go unremembered, and every
+// word still comes out as the plain conversion gives it, those found again
+// and those walked alone.
+TEST_P(StoppedClock, ManyNewWordsAmongRecurringOnes)
+{
+    const std::string accent = "\xCC\x81";
+    const std::vector<std::string> recurring = {"e" + accent, "n\xCC\x83o", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"};
+    std::string line;
+    for (int word = 0; word < 20'000; ++word) {
+        // A letter and an accent for each base-26 digit of the number.
+        for (int rest = word; rest > 0 || line.empty() || line.back() == ' '; rest /= 26)
+            line += static_cast<char>('a' + rest % 26) + accent;
+        line += ' ';
+        if (word % 5 == 0)
+            line += recurring[static_cast<std::size_t>(word) % recurring.size()] + ' ';
+    }
+    ASSERT_EQ(convert(line, Backwards), reference::convert(line, Backwards, referenceRandom));
+}
+
 TEST(PieceLength, KeepsWordsAndCharactersWhole)
 {
     EXPECT_EQ(LineTransformer::pieceLength("ab cd ef", Backwards), 5u);

@@ -120,6 +120,35 @@ struct RecentWords
 {
     ReversedWordCache<16, 9> shortWords;
     ReversedWordCache<32, 7> longWords;
+
+    // Whether a word just walked cluster by cluster is worth remembering,
+    // which costs about another walk. Text that repeats its words finds
+    // them again and again, and every walked word is remembered; text of
+    // ever new words (a large vocabulary) finds few, and there only one
+    // walked word in SampleEvery is, so that the words that do come back
+    // are still learnt. The counts follow the text: both are halved every
+    // MeterSpan walks.
+    bool worthRemembering()
+    {
+        if (++walked >= MeterSpan) {
+            walked /= 2;
+            found /= 2;
+        }
+        return found * FoundPerWalkNeeded >= walked || walked % SampleEvery == 0;
+    }
+
+    // A word found as remembered.
+    void noteFound() const { ++found; }
+
+private:
+    static constexpr std::uint32_t MeterSpan = 4096;
+    static constexpr std::uint32_t FoundPerWalkNeeded = 2; // found at least half as often as walked
+    static constexpr std::uint32_t SampleEvery = 16;
+    // A count, not part of what is remembered; it starts as if every word
+    // came back, so that remembering stops only once the text shows it
+    // does not pay.
+    mutable std::uint32_t found = MeterSpan / FoundPerWalkNeeded;
+    std::uint32_t walked = 0;
 };
 
 } // namespace quorbit

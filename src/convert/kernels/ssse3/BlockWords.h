@@ -158,6 +158,7 @@ inline std::size_t rememberedWordsOfBlock(const char* block, unsigned spaces,
         const auto* order = recent.shortWords.find(block + start, size);
         if (order == nullptr)
             return start;
+        recent.noteFound();
         const ByteBlock fromStart = ByteIndexes - start;
         const ByteBlock placed = lookUp(std::bit_cast<ByteBlock>(*order), fromStart) + start;
         const auto inWord = reinterpret_cast<ByteBlock>(fromStart < size);
@@ -273,15 +274,17 @@ inline bool reverseAsRemembered(const char* word, std::size_t size, char* target
 }
 
 // Reverses a word that takes the cluster walk, as remembered if it was seen
-// lately (unless it was `lookedFor` already), and remembers it if not. Out
-// of line, as reverseClusters().
+// lately (unless it was `lookedFor` already), and remembers it if not and
+// remembering pays. Out of line, as reverseClusters().
 [[gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
                                                                  RecentWords& recent, bool lookedFor)
 {
     if (word.size() > 2 * BlockSize)
         reverseClusters(word, target);
     else if (!lookedFor && reverseAsRemembered(word.data(), word.size(), target, recent))
-        return;
+        recent.noteFound();
+    else if (!recent.worthRemembering())
+        reverseClusters(word, target);
     else if (word.size() <= BlockSize)
         reverseAndRemember(word, target, recent.shortWords);
     else
@@ -357,6 +360,7 @@ public:
         lookup = reverseRememberedWord<Text>(source + position, marks, target + position, m_recent);
         if (!lookup.found)
             return 0;
+        m_recent.noteFound();
         target[position + lookup.size] = Space;
         return lookup.size + 1;
     }
