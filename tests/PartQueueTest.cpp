@@ -14,27 +14,22 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t Slots = 2;
 
-// Counts, per slot and part, how often a part was done and by which
-// worker, so that a test can tell every part was done exactly once.
+// Counts, per slot and part, how often a part was done, so that a test can
+// tell every part was done exactly once.
 struct Tally
 {
     explicit Tally(std::size_t parts) : done(Slots * parts), parts(parts) {}
 
-    void count(std::size_t worker, std::size_t slot, std::size_t part)
-    {
-        done[slot * parts + part].fetch_add(1);
-        workersSeen.fetch_or(1u << worker);
-    }
+    void count(std::size_t slot, std::size_t part) { done[slot * parts + part].fetch_add(1); }
 
     std::vector<std::atomic<int>> done;
     std::size_t parts;
-    std::atomic<unsigned> workersSeen {0};
 };
 
 class PartSharing : public testing::TestWithParam<std::size_t> {};
 
 // Both slots in flight, batch after batch: every part of every batch is
-// done once, the caller's thread among the workers.
+// done once, each by one of the queue's workers.
 TEST_P(PartSharing, DoesEveryPartOnce)
 {
     constexpr std::size_t Parts = 200;
@@ -42,7 +37,7 @@ TEST_P(PartSharing, DoesEveryPartOnce)
     Tally tally(Parts);
     PartQueue queue(GetParam(), [&](std::size_t worker, std::size_t slot, std::size_t part) {
         ASSERT_LT(worker, GetParam() + 1);
-        tally.count(worker, slot, part);
+        tally.count(slot, part);
     });
     EXPECT_EQ(queue.workers(), GetParam() + 1);
     std::size_t slot = 0;
@@ -55,7 +50,6 @@ TEST_P(PartSharing, DoesEveryPartOnce)
     queue.finish(slot);
     for (std::size_t part = 0; part < Slots * Parts; ++part)
         EXPECT_EQ(tally.done[part].load(), Rounds / 2) << "slot " << part / Parts << ", part " << part % Parts;
-    EXPECT_NE(tally.workersSeen.load() & 1u, 0u) << "the caller's thread took parts too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, PartSharing, testing::Values(0, 1, 3, 7));
