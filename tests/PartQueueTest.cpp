@@ -77,13 +77,14 @@ TEST(PartQueue, AbandonWaitsForThePartsUnderWay)
         std::this_thread::sleep_for(2ms);
         ended.fetch_add(1);
     });
-    queue.handOver(0, 1000);
+    constexpr std::size_t Parts = 10'000; // far more than the threads do before abandon()
+    queue.handOver(0, Parts);
     while (started.load() == 0)
         std::this_thread::yield();
     queue.abandon();
     const int endedAtReturn = ended.load();
     EXPECT_EQ(started.load(), endedAtReturn);
-    EXPECT_LT(endedAtReturn, 1000);
+    EXPECT_LT(endedAtReturn, static_cast<int>(Parts));
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(started.load(), endedAtReturn) << "no part taken after abandon()";
 }

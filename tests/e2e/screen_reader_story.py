@@ -104,9 +104,10 @@ def event_fields(event):
     return event.type, event.detail1, event.detail2, event.any_data
 
 
-def events_during(action, kinds, keep=event_fields):
-    """The AT-SPI events of `kinds` that quorbit sends while `action` runs,
-    each as `keep` takes it (by default its type, details and data), in order."""
+def events_during(action, kinds, keep=event_fields, listen_ms=1000):
+    """The AT-SPI events of `kinds` that quorbit sends while `action` runs
+    and for `listen_ms` after, each as `keep` takes it (by default its type,
+    details and data), in order."""
     from gi.repository import GLib
     heard = []
 
@@ -116,7 +117,7 @@ def events_during(action, kinds, keep=event_fields):
 
     def act():
         action()
-        GLib.timeout_add(1000, lambda: pyatspi.Registry.stop() and False)
+        GLib.timeout_add(listen_ms, lambda: pyatspi.Registry.stop() and False)
         return False
 
     pyatspi.Registry.registerEventListener(listen, *kinds)
@@ -268,7 +269,7 @@ try:
                        capture_output=True, timeout=TIMEOUT)
         pane.queryComponent().grabFocus()
         shown = events_during(lambda: subprocess.run(["xdotool", "key", "--clearmodifiers", "Menu"]),
-                              ["object:state-changed:showing"], lambda event: event.source)
+                              ["object:state-changed:showing"], lambda event: event.source, listen_ms=3000)
         menus = [n for n in shown if n.getRoleName() == "popup menu"]
         check("the input pane's context menu opened", len(menus), 1)
         if menus:
