@@ -54,9 +54,9 @@ public:
         , m_threads(threadsFor(settings))
         , m_output(STDOUT_FILENO, tuning::ReadSize) // written out as it was read
         , m_readSize(m_threads == 1 ? tuning::ReadSize : m_threads * tuning::SharedReadSizePerThread)
-        // Not value-initialised: what is read is all that is used.
-        , m_read(std::make_unique_for_overwrite<char[]>(m_readSize))
-        , m_nextRead(m_threads == 1 ? nullptr : std::make_unique_for_overwrite<char[]>(m_readSize))
+        , m_readBuffers(readBuffers(m_readSize, m_threads == 1 ? 1 : 2))
+        , m_read(m_readBuffers.get() + tuning::ReadBufferOffset)
+        , m_nextRead(m_threads == 1 ? nullptr : m_read + m_readSize + tuning::ReadBufferOffset)
     {
         struct stat output {};
         m_outputIsRegularFile = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
@@ -116,6 +116,14 @@ private:
             && ::lseek(fd, 0, SEEK_CUR) < input.st_size;
     }
 
+    // Room for `count` reads of `size` bytes, each ReadBufferOffset past a
+    // page boundary (a large allocation is mapped, and would start on one).
+    // Not value-initialised: what is read is all that is used.
+    static std::unique_ptr<char[]> readBuffers(std::size_t size, std::size_t count)
+    {
+        return std::make_unique_for_overwrite<char[]>(count * (size + tuning::ReadBufferOffset));
+    }
+
     // True when a read would have to wait: a terminal or a slow writer.
     static bool inputIdle(int fd)
     {
@@ -140,7 +148,7 @@ private:
         });
         if (status && !convertMapped(fd, name, *status, lines))
             return false;
-        Read read = readInto(fd, name, m_read.get(), readFailed);
+        Read read = readInto(fd, name, m_read, readFailed);
         for (;;) {
             // While other threads convert a read, this one reads the next,
             // if it is there already: lines that came from a terminal or a
@@ -148,10 +156,10 @@ private:
             std::optional<Read> next;
             const auto readAhead = [&] {
                 if (read.more && !inputIdle(fd))
-                    next = readInto(fd, name, m_nextRead.get(), readFailed);
+                    next = readInto(fd, name, m_nextRead, readFailed);
             };
             // Whatever was read before a read error is still converted.
-            if (read.size > 0 && !convertRead(std::string_view(m_read.get(), read.size), lines, readAhead))
+            if (read.size > 0 && !convertRead(std::string_view(m_read, read.size), lines, readAhead))
                 return false;
             // What is converted is shown at once when no more input is ready.
             if (!flushOutput(!next && read.more && inputIdle(fd)))
@@ -164,7 +172,7 @@ private:
                 // handed over, which the next read would overwrite.
                 if (!writePending())
                     return false;
-                read = readInto(fd, name, m_read.get(), readFailed);
+                read = readInto(fd, name, m_read, readFailed);
             } else {
                 break;
             }
@@ -293,8 +301,9 @@ private:
     std::size_t m_threads;
     OutputBuffer m_output;
     std::size_t m_readSize;
-    std::unique_ptr<char[]> m_read;
-    std::unique_ptr<char[]> m_nextRead; // read into while the last read is converted
+    std::unique_ptr<char[]> m_readBuffers;
+    char* m_read;
+    char* m_nextRead; // read into while the last read is converted, with threads
     bool m_outputIsRegularFile = false;
     dev_t m_outputDevice = 0;
     ino_t m_outputInode = 0;

@@ -13,6 +13,12 @@ constexpr std::size_t ReadSize = std::size_t(1) << 16;
 // With several threads, each thread's share of a read: the threads then
 // wait on each other less often.
 constexpr std::size_t SharedReadSizePerThread = std::size_t(1) << 17;
+// How far past a page boundary a read's buffer starts. A long line is
+// copied from the reads into a line buffer that starts on a page, and a
+// copy between buffers that start at the same place in their pages runs
+// slower: its loads seem to wait on the stores just made (4K aliasing).
+// Half a page apart is as far from that as can be.
+constexpr std::size_t ReadBufferOffset = 2048;
 
 // A stream is not shared among more threads than this: past a few, memory
 // rather than the processors sets the pace.
