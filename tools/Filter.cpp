@@ -195,7 +195,9 @@ private:
         const off_t start = ::lseek(fd, 0, SEEK_CUR);
         if (start < 0 || status.st_size - start < static_cast<off_t>(tuning::MinSharedSize))
             return true;
-        MappedInput input(fd, name, start, status.st_size);
+        FileMapping::onShrinkingFile("zibbly: " + name + ": file shrank while being read\n",
+                                     command_line::ExitFailure);
+        MappedInput input(fd, start, status.st_size);
         // However this ends, the threads are done with the regions before
         // they are unmapped.
         const WorkersDoneFirst workersDone(m_workers);

@@ -11,11 +11,6 @@
 
 namespace {
 
-// What is kept for the next line when a line ends: a line up to this size
-// reuses its pages, a longer one gives them back.
-constexpr std::size_t KeptCapacity = tuning::KeptLineCapacity;
-constexpr std::size_t FirstCapacity = tuning::FirstLineCapacity;
-
 // The memory the system could give without swapping, as the kernel
 // estimates it; all there is when it cannot be told.
 std::size_t availableMemory()
@@ -59,7 +54,7 @@ void LineBuffer::eraseFront(std::size_t size)
 void LineBuffer::clear()
 {
     m_size = 0;
-    if (m_capacity > KeptCapacity)
+    if (m_capacity > tuning::KeptLineCapacity) // a longer line gives its pages back
         release();
 }
 
@@ -67,7 +62,7 @@ void LineBuffer::reserve(std::size_t size)
 {
     if (size <= m_capacity)
         return;
-    const std::size_t capacity = std::max({size, 2 * m_capacity, FirstCapacity});
+    const std::size_t capacity = std::max({size, 2 * m_capacity, tuning::FirstLineCapacity});
     // Only what is written is ever touched: the growth must fit in what the
     // system has free, beside what the line holds already.
     if (capacity - m_size > availableMemory())

@@ -1,16 +1,14 @@
 #include "MappedInput.h"
 
-#include "CommandLine.h"
 #include "Tuning.h"
 
 #include <algorithm>
 
-MappedInput::MappedInput(int fd, const std::string& name, off_t start, off_t end)
+MappedInput::MappedInput(int fd, off_t start, off_t end)
     : m_fd(fd)
     , m_end(end)
     , m_position(start)
 {
-    FileMapping::onShrinkingFile("zibbly: " + name + ": file shrank while being read\n", command_line::ExitFailure);
 }
 
 bool MappedInput::mapsNext() const

@@ -3,7 +3,6 @@
 #include "FileMapping.h"
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -11,11 +10,11 @@
 // time and handed out a slice at a time: threads convert them straight
 // from the page cache, never copied. The region before the current one
 // stays mapped until releaseRegionBefore(), as a slice of it may still be
-// read; a file that shrinks meanwhile is reported under its name.
+// read. The file must not shrink meanwhile (see FileMapping).
 class MappedInput
 {
 public:
-    MappedInput(int fd, const std::string& name, off_t start, off_t end);
+    MappedInput(int fd, off_t start, off_t end);
 
     // Whether next() maps a new region, and so drops the one before the
     // current: no slice of that one may be read any more.

@@ -50,8 +50,8 @@ constexpr std::chrono::microseconds WatchTime {100};
 // A line longer than this is converted in pieces of about this size, and
 // under Backwards a word longer than this goes out in chunks.
 constexpr std::size_t LinePieceSize = std::size_t(1) << 20;
-// The line buffer starts at this size and keeps at most this much between
-// lines.
+// The line buffer starts at this size, and keeps its pages for the next
+// line after a line of up to this size.
 constexpr std::size_t FirstLineCapacity = std::size_t(1) << 16;
 constexpr std::size_t KeptLineCapacity = std::size_t(1) << 24;
 
