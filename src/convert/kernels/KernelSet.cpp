@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 namespace quorbit::kernels {
@@ -96,11 +95,9 @@ std::atomic<const KernelSet*> active {nullptr};
 
 const KernelSet& chooseKernels()
 {
-    static std::once_flag chosen;
-    std::call_once(chosen, [] {
-        const KernelSet* none = nullptr;
-        active.compare_exchange_strong(none, firstChoice(), std::memory_order_acq_rel);
-    });
+    static const KernelSet* const first = firstChoice();
+    const KernelSet* none = nullptr;
+    active.compare_exchange_strong(none, first, std::memory_order_acq_rel); // unless useKernels() chose
     return *active.load(std::memory_order_acquire);
 }
 
