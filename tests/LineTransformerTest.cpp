@@ -453,7 +453,8 @@ TEST_P(StoppedClock, LongWordsInChunksGiveTheWholeLinesResult)
 // ended by an LF: each seeded afresh (the clock moves on at every reading
 // here), each dropping its own last space under Backwards. Texts of a few
 // lines, and of many, past the stretches they are taken in; lines empty,
-// of spaces alone, and long.
+// of spaces alone, and long; runs of empty lines of every length up to
+// a few registers, first, between and last.
 class WholeLines : public testing::TestWithParam<const KernelSet*>
 {
     UsedKernels m_used {*GetParam()};
@@ -475,8 +476,17 @@ TEST_P(WholeLines, ComeOutAsEachLineAlone)
                 line = std::string(static_cast<std::size_t>((round + i) % 4), ' ');
             std::erase(line, '\r'); // a CR ends a line
             std::erase(line, '\n');
+            if (i % 7 == round % 7) {
+                const auto emptyLines = static_cast<std::size_t>((round + i) % 27);
+                text.append(emptyLines, '\n');
+                lines.insert(lines.end(), emptyLines, std::string());
+            }
             text += line + '\n';
             lines.push_back(std::move(line));
+        }
+        if (round % 3 == 0) {
+            text.append(static_cast<std::size_t>(round % 19), '\n');
+            lines.resize(lines.size() + static_cast<std::size_t>(round % 19));
         }
         const auto start = static_cast<std::uint32_t>(generator());
         std::uint32_t aloneReadings = start;

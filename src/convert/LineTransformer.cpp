@@ -31,6 +31,23 @@ std::size_t batchLength(std::string_view lines)
     return lines.find(LineFeed, BatchSize - 1) + 1;
 }
 
+// How many empty lines `lines` starts with: the length of its first run
+// of LFs, looked at eight bytes at a time.
+std::size_t emptyLinesAtStart(std::string_view lines)
+{
+    constexpr std::uint64_t EightLineFeeds = 0x0a0a0a0a0a0a0a0au;
+    static_assert(LineFeed == 0x0a);
+    std::size_t length = 0;
+    for (std::uint64_t eight = 0; length + sizeof eight <= lines.size(); length += sizeof eight) {
+        std::memcpy(&eight, lines.data() + length, sizeof eight);
+        if (eight != EightLineFeeds)
+            break;
+    }
+    while (length < lines.size() && lines[length] == LineFeed)
+        ++length;
+    return length;
+}
+
 // Drops the space that ends a line of `lines`, as Backwards does on a line
 // alone, and moves what follows up; returns the bytes left. `lineFeeds`
 // says where each line's LF is.
@@ -222,18 +239,21 @@ char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOpt
 
 std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertOptions& options, char* target)
 {
-    if (!options.backwards) {
-        // An LF is a character the digit pass leaves alone.
-        if (options.zibblyCase) {
-            findLineFeeds(lines);
-            zibblyPassByLine(lines, options.leetText, target);
-        } else {
-            characterPass(lines, options, target);
-        }
+    // An LF is a character the digit pass leaves alone.
+    if (!options.zibblyCase && !options.backwards) {
+        characterPass(lines, options, target);
         return lines.size();
     }
     std::size_t written = 0;
     while (!lines.empty()) {
+        // An empty line comes out as it went in under every option, so a
+        // run of them goes at once, spared the work of a line each.
+        const std::size_t emptyLines = emptyLinesAtStart(lines);
+        std::memcpy(target + written, lines.data(), emptyLines);
+        written += emptyLines;
+        lines.remove_prefix(emptyLines);
+        if (lines.empty())
+            break;
         const std::size_t length = batchLength(lines);
         written += convertBatch(lines.substr(0, length), options, target + written);
         lines.remove_prefix(length);
@@ -243,6 +263,11 @@ std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertO
 
 std::size_t LineTransformer::convertBatch(std::string_view lines, const ConvertOptions& options, char* target)
 {
+    if (!options.backwards) {
+        findLineFeeds(lines);
+        zibblyPassByLine(lines, options.leetText, target);
+        return lines.size();
+    }
     char* passed = passBetweenSpaces(lines, options, true);
     // The word reversal ends a line's last word at its LF as at a space,
     // and leaves every byte that is not a word's where it stood.
