@@ -306,6 +306,44 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
     }
 }
 
+// The middle of a long line is shared among threads too, a read or a
+// mapped slice at a time; the output must be what one thread gives: lines
+// of several megabytes between short ones, one ended by CR LF, the last
+// without a line break, from a file mapped and read and through a pipe.
+TEST_F(ZibblyFilter, LongLinesOnSeveralThreadsWriteWhatOneWould)
+{
+    std::string input;
+    for (int line = 0; line < 3; ++line) {
+        for (int word = 0; input.size() < static_cast<std::size_t>(line + 1) * (2 << 20); ++word) {
+            input += word % 7 == 0 ? "g\xC3\xA9o" : word % 11 == 0 ? "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" : "Going";
+            input.append(static_cast<std::size_t>(1 + word % 3), ' ');
+        }
+        input += line == 1 ? "\r\nshort\n" : "\nshort line\n";
+    }
+    input.append(1 << 20, 'w');
+    input += " last";
+    writeFile(dir / "in.txt", input);
+    const std::vector<std::vector<std::string>> optionSets = {{"-z", "-l", "-b", "--seed", "5"}, {"-b"}, {"-z", "--seed", "2"}};
+    for (const std::vector<std::string>& options : optionSets) {
+        const auto withThreads = [&options](const char* threads) {
+            std::vector<std::string> args = options;
+            args.emplace_back(threads);
+            args.emplace_back("in.txt");
+            return args;
+        };
+        const Outcome onOne = run(withThreads(OneThread));
+        for (const char* threads : {"--threads=2", MappingThreads}) {
+            const Outcome shared = run(withThreads(threads));
+            EXPECT_EQ(shared.exitCode, 0) << shared.err;
+            ASSERT_EQ(shared.out.size(), onOne.out.size()) << threads;
+            EXPECT_TRUE(shared.out == onOne.out) << threads << ": " << testing::PrintToString(options);
+        }
+        std::vector<std::string> throughPipe = options;
+        throughPipe.emplace_back(MappingThreads);
+        EXPECT_TRUE(runThroughPipe(throughPipe, input) == onOne.out) << "through a pipe: " << testing::PrintToString(options);
+    }
+}
+
 // QUORBIT_KERNELS forces a kernel set: the portable one gives the bytes the
 // fastest gives, and a name this processor has no set of is said, and the
 // fastest used.

@@ -178,7 +178,7 @@ private:
             }
         }
         // The next file is read into the buffers the threads may still read.
-        if (!writePending())
+        if (!writePending() || !takeBackLine(lines))
             return false;
         lines.finish(m_output);
         return flushOutput(false);
@@ -244,21 +244,49 @@ private:
     bool convertRead(std::string_view text, LineConverter& lines, const std::function<void()>& meanwhile)
     {
         if (m_threads == 1 || text.size() < tuning::MinSharedSize) {
+            if (!takeBackLine(lines))
+                return false;
             lines.feed(text, m_output);
             return true;
         }
+        // The middle of a long line is shared too.
+        if (text.find('\n') == std::string_view::npos) {
+            startWorkers();
+            if (const std::optional<bool> handedOver = m_workers->convertLineMiddle(text, lines, m_output, meanwhile))
+                return *handedOver || writeError(m_workers->errorNumber());
+        }
+        if (!takeBackLine(lines))
+            return false;
         // The line left unfinished by the text before ends first.
         text.remove_prefix(lines.finishLine(text, m_output));
         const std::size_t wholeLines = text.rfind('\n') + 1; // 0 without a LF
         if (wholeLines >= tuning::MinSharedSize && lines.holdsNothing()) {
-            // Started at the first stretch, so that small input starts no thread.
-            if (!m_workers)
-                m_workers.emplace(m_settings.lines, STDOUT_FILENO, m_threads - 1);
+            startWorkers();
             if (!m_workers->convert(text.substr(0, wholeLines), m_output, meanwhile))
                 return writeError(m_workers->errorNumber());
             text.remove_prefix(wholeLines);
         }
         lines.feed(text, m_output);
+        return true;
+    }
+
+    // Started at the first stretch, so that small input starts no thread.
+    void startWorkers()
+    {
+        if (!m_workers)
+            m_workers.emplace(m_settings.lines, STDOUT_FILENO, m_threads - 1);
+    }
+
+    // Before `lines` converts more of a line whose middle the workers were
+    // handed, they finish it, and `lines` goes on from where they left it.
+    // False when a write failed.
+    bool takeBackLine(LineConverter& lines)
+    {
+        if (!m_workers || !m_workers->sharesLine())
+            return true;
+        if (!writePending())
+            return false;
+        lines.continueLine(m_workers->takeBackLine());
         return true;
     }
 

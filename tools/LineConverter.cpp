@@ -49,6 +49,31 @@ std::size_t LineConverter::finishLine(std::string_view block, OutputBuffer& outp
     return lineEnd;
 }
 
+std::optional<LineConverter::SharedMiddle> LineConverter::shareLine(std::string_view text, std::string& joint)
+{
+    if (m_splitter.afterCarriageReturn() || std::memchr(text.data(), '\r', text.size()))
+        return std::nullopt;
+    const std::size_t first = quorbit::LineTransformer::firstPieceLength(text, m_options);
+    const std::string_view held = m_splitter.heldBytes();
+    if (first == 0 || held.size() + first > LongWordSize)
+        return std::nullopt;
+    const std::size_t last = quorbit::LineTransformer::pieceLength(text, m_options);
+    if (!m_lineStarted)
+        m_transformer.beginLine(m_options);
+    m_lineStarted = true;
+    const std::uint32_t state = m_transformer.lineState();
+    joint.append(held);
+    joint.append(text.substr(0, first));
+    m_splitter.handedOnElsewhere(text.substr(last));
+    return SharedMiddle {text.substr(first, last - first), state};
+}
+
+void LineConverter::convertLinePart(std::string_view part, std::uint32_t state, OutputBuffer& output)
+{
+    m_transformer.continueLine(state);
+    convertInto(part, false, output);
+}
+
 void LineConverter::finish(OutputBuffer& output)
 {
     m_splitter.finish(linesInto(output));

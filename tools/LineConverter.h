@@ -6,8 +6,10 @@
 #include "LineTransformer.h"
 #include "ZibblyRandom.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Converts a byte stream, fed in blocks, line by line into an OutputBuffer,
@@ -48,6 +50,25 @@ public:
 
     // True between lines: the next byte fed starts a new one.
     bool holdsNothing() const { return m_splitter.holdsNothing(); }
+
+    // Sharing the line left unfinished with other converters. `text` goes
+    // on from what was fed before and holds no line break. What can be
+    // converted of the two whatever follows goes elsewhere: the bytes held
+    // from before with the start of `text`, appended to `joint`, then the
+    // middle of `text` this returns, both from the generator state it
+    // returns; the rest is held here as if fed. Empty, and nothing done,
+    // when nothing can go, or when the held bytes and the start of `text`
+    // would make a long piece.
+    struct SharedMiddle
+    {
+        std::string_view middle;
+        std::uint32_t state;
+    };
+    std::optional<SharedMiddle> shareLine(std::string_view text, std::string& joint);
+    // A piece of another converter's line, from generator state `state`.
+    void convertLinePart(std::string_view part, std::uint32_t state, OutputBuffer& output);
+    // The line shared goes on here, from generator state `state`.
+    void continueLine(std::uint32_t state) { m_transformer.continueLine(state); }
 
     // Under Backwards a word longer than this goes out in chunks as it is
     // converted, so that it is held once, in the line being read.

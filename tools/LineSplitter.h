@@ -71,6 +71,20 @@ public:
 
     // True between lines: the next byte fed starts a new one.
     bool holdsNothing() const { return m_partialLine.empty() && !m_lineStarted && !m_afterCarriageReturn; }
+    // True when the next byte fed, an LF, would end no line.
+    bool afterCarriageReturn() const { return m_afterCarriageReturn; }
+
+    // The unfinished line's bytes not handed on yet.
+    std::string_view heldBytes() const { return m_partialLine.view(); }
+    // The held bytes went on elsewhere as a piece of the line, and the line
+    // goes on with `rest`, which is held and not handed on here.
+    void handedOnElsewhere(std::string_view rest)
+    {
+        m_partialLine.clear();
+        m_partialLine.append(rest);
+        m_lineStarted = true;
+        m_nextPieceAttempt = m_pieceSize;
+    }
 
     // Ends the stream: a last line without a line break is still a line.
     template <typename OnLine>

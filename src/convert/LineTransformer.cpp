@@ -116,6 +116,31 @@ std::size_t LineTransformer::pieceLength(std::string_view unfinishedLine, const 
     return 0;
 }
 
+std::size_t LineTransformer::firstPieceLength(std::string_view unfinishedLine, const ConvertOptions& options)
+{
+    if (options.backwards) {
+        const std::size_t firstSpace = unfinishedLine.find(Space, 1);
+        return firstSpace == std::string_view::npos ? 0 : firstSpace;
+    }
+    for (std::size_t length = 1; length <= unfinishedLine.size(); ++length) {
+        if (static_cast<unsigned char>(unfinishedLine[length - 1]) < utf8::FirstNonAscii)
+            return length;
+    }
+    return 0;
+}
+
+std::uint32_t LineTransformer::lineState()
+{
+    seedIfPending();
+    return m_random.state();
+}
+
+void LineTransformer::continueLine(std::uint32_t state)
+{
+    m_seedPending = false;
+    m_random.seed(state);
+}
+
 namespace {
 
 // Whether the well-formed character of `length` bytes at `at` always breaks
@@ -147,15 +172,35 @@ std::size_t firstAlwaysBreakingBoundary(std::string_view text, std::size_t from)
 
 // The characters the case pass counts in `text`, one draw each: a byte
 // that is not UTF-8 is a character of its own.
+// The characters of `text`, a byte that is not UTF-8 counting as one;
+// eight ASCII bytes at a time where it can.
 std::uint64_t characterCount(std::string_view text)
 {
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
     std::uint64_t count = 0;
-    for (std::size_t at = 0; at < text.size(); ++count)
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::uint64_t eight = 0;
+        if (at + sizeof eight <= text.size()) {
+            std::memcpy(&eight, text.data() + at, sizeof eight);
+            if ((eight & HighBits) == 0) {
+                at += sizeof eight;
+                count += sizeof eight;
+                continue;
+            }
+        }
         at += std::max<std::size_t>(1, utf8::sequenceLength(text.substr(at)));
+        ++count;
+    }
     return count;
 }
 
 } // namespace
+
+std::uint64_t LineTransformer::drawsOf(std::string_view piece)
+{
+    return characterCount(piece);
+}
 
 std::vector<LineTransformer::WordCut> LineTransformer::cutLongWord(std::string_view word, std::size_t chunkSize,
                                                                    bool countDraws)

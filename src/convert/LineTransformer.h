@@ -70,6 +70,20 @@ public:
     // must be whole), else up to the last ASCII byte (a character must be
     // whole). 0 when nothing can be yet.
     static std::size_t pieceLength(std::string_view unfinishedLine, const ConvertOptions& options);
+    // The shortest start of an unfinished line that can be converted on
+    // its own, whatever follows (as pieceLength() says); 0 when none can.
+    static std::size_t firstPieceLength(std::string_view unfinishedLine, const ConvertOptions& options);
+
+    // Lets other transformers convert pieces of the line begun meanwhile,
+    // each from the generator state the line reaches at its start: the
+    // state the line goes on from here (its clock is read now, if it is
+    // still to be), and the draws ZibblyCase makes on a piece, one a
+    // character.
+    std::uint32_t lineState();
+    static std::uint64_t drawsOf(std::string_view piece);
+    // The line begun, or a piece of another transformer's line, goes on
+    // from generator state `state`.
+    void continueLine(std::uint32_t state);
 
     // A word too long to hold twice, under Backwards: `spacesAndWord` is the
     // spaces before the word, if any, then the word, which holds no space.
