@@ -28,8 +28,9 @@ constexpr std::size_t MaxThreads = 8;
 constexpr std::size_t MinSharedSize = std::size_t(1) << 16;
 // With this many threads a regular file is mapped, never copied: the
 // reading thread's copy would hold the others up. With fewer, the copy
-// costs less than reaching the pages of a new mapping.
-constexpr std::size_t MinThreadsToMap = MaxThreads;
+// costs no more than reaching the pages of a new mapping (less on a
+// machine where that is slow; see docs/PERFORMANCE.md).
+constexpr std::size_t MinThreadsToMap = 4;
 // A mapped file is converted a slice at a time...
 constexpr std::size_t MappedSliceSize = std::size_t(1) << 20;
 // ...from regions mapped at once, whose pages are all mapped when the
