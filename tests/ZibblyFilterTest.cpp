@@ -307,9 +307,11 @@ TEST_F(ZibblyFilter, SeveralProcessorsWriteWhatOneWould)
 }
 
 // The middle of a long line is shared among threads too, a read or a
-// mapped slice at a time; the output must be what one thread gives: lines
-// of several megabytes between short ones, one ended by CR LF, the last
-// without a line break, from a file mapped and read and through a pipe.
+// mapped slice at a time, and a run of empty lines is copied by the
+// reading thread; the output must be what one thread gives: lines of
+// several megabytes between short ones and runs of empty lines, one ended
+// by CR LF, the last without a line break, from a file mapped and read and
+// through a pipe.
 TEST_F(ZibblyFilter, LongLinesOnSeveralThreadsWriteWhatOneWould)
 {
     std::string input;
@@ -319,6 +321,7 @@ TEST_F(ZibblyFilter, LongLinesOnSeveralThreadsWriteWhatOneWould)
             input.append(static_cast<std::size_t>(1 + word % 3), ' ');
         }
         input += line == 1 ? "\r\nshort\n" : "\nshort line\n";
+        input.append(static_cast<std::size_t>(line) * 300'000, '\n');
     }
     input.append(1 << 20, 'w');
     input += " last";

@@ -82,7 +82,6 @@ void SharedConversion::abandon()
     m_queue.abandon();
     for (Stretch& stretch : m_stretches)
         stretch.count = 0;
-    m_sharesLine = false;
 }
 
 void SharedConversion::convertPart(std::size_t worker, std::size_t slot, std::size_t part)

@@ -69,7 +69,8 @@ public:
 
     // Converts no more of what was handed over, and returns once no thread
     // converts any part of it: the text handed over may then go, however
-    // the caller stops (a failed write, an exception).
+    // the caller stops (a failed write, an exception). After writePending()
+    // nothing is left to drop, and a line shared goes on being shared.
     void abandon();
 
     int errorNumber() const { return m_errorNumber; }
