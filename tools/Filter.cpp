@@ -259,6 +259,11 @@ private:
             return false;
         // The line left unfinished by the text before ends first.
         text.remove_prefix(lines.finishLine(text, m_output));
+        // Empty lines are copied as they are: sharing them would cost more
+        // than the copy.
+        const std::size_t emptyLines = quorbit::LineTransformer::emptyLinesAtStart(text);
+        lines.feed(text.substr(0, emptyLines), m_output);
+        text.remove_prefix(emptyLines);
         const std::size_t wholeLines = text.rfind('\n') + 1; // 0 without a LF
         if (wholeLines >= tuning::MinSharedSize && lines.holdsNothing()) {
             startWorkers();

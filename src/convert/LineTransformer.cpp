@@ -31,23 +31,6 @@ std::size_t batchLength(std::string_view lines)
     return lines.find(LineFeed, BatchSize - 1) + 1;
 }
 
-// How many empty lines `lines` starts with: the length of its first run
-// of LFs, looked at eight bytes at a time.
-std::size_t emptyLinesAtStart(std::string_view lines)
-{
-    constexpr std::uint64_t EightLineFeeds = 0x0a0a0a0a0a0a0a0au;
-    static_assert(LineFeed == 0x0a);
-    std::size_t length = 0;
-    for (std::uint64_t eight = 0; length + sizeof eight <= lines.size(); length += sizeof eight) {
-        std::memcpy(&eight, lines.data() + length, sizeof eight);
-        if (eight != EightLineFeeds)
-            break;
-    }
-    while (length < lines.size() && lines[length] == LineFeed)
-        ++length;
-    return length;
-}
-
 // Drops the space that ends a line of `lines`, as Backwards does on a line
 // alone, and moves what follows up; returns the bytes left. `lineFeeds`
 // says where each line's LF is.
@@ -280,6 +263,22 @@ char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOpt
     // After the pass, which may write into the slack past its result.
     std::memset(passed + text.size(), Space, kernels::SpacesAfterText);
     return passed;
+}
+
+// Looked at eight bytes at a time.
+std::size_t LineTransformer::emptyLinesAtStart(std::string_view lines)
+{
+    constexpr std::uint64_t EightLineFeeds = 0x0a0a0a0a0a0a0a0au;
+    static_assert(LineFeed == 0x0a);
+    std::size_t length = 0;
+    for (std::uint64_t eight = 0; length + sizeof eight <= lines.size(); length += sizeof eight) {
+        std::memcpy(&eight, lines.data() + length, sizeof eight);
+        if (eight != EightLineFeeds)
+            break;
+    }
+    while (length < lines.size() && lines[length] == LineFeed)
+        ++length;
+    return length;
 }
 
 std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertOptions& options, char* target)

@@ -56,6 +56,9 @@ public:
     // own seed, its own last space) and ended by an LF. Returns the number
     // of bytes written. Spares short lines the cost of a call each.
     std::size_t convertLines(std::string_view lines, const ConvertOptions& options, char* target);
+    // How many empty lines `lines` starts with, each of which comes out
+    // as it went in under every option: the length of its first run of LFs.
+    static std::size_t emptyLinesAtStart(std::string_view lines);
 
     // A line too long to hold at once is converted in pieces, with the very
     // same result: beginLine(), then appendLinePiece() for each piece in
