@@ -533,6 +533,38 @@ TEST_P(StoppedClock, RecurringWordsComeOutAsTheFirstTime)
     }
 }
 
+// The cluster walk takes a word of up to 64 bytes whose clusters are of up
+// to 16 bytes a block at a time, and the rest character by character:
+// words on either side of both limits, and clusters on either side of a
+// block, come out as the plain conversion gives them, with the words
+// around them whole.
+TEST_P(StoppedClock, ClustersAndWordsAtTheWalksLimits)
+{
+    const std::string accent = "\xCC\x81";
+    const std::string conjunct = "\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"; // sa, virama, ta, e
+    const auto cluster = [&accent](std::size_t size) {
+        std::string marked = size % 2 == 0 ? "\xC3\xA9" : "e"; // one byte or two, then accents
+        while (marked.size() < size)
+            marked += accent;
+        return marked;
+    };
+    for (const std::size_t clusterSize : {15, 16, 17, 18, 31}) {
+        for (const std::size_t wordSize : {33, 63, 64, 65, 66, 130, 300}) {
+            // Clusters of several bytes after the first, or of one.
+            for (const bool conjuncts : {true, false}) {
+                std::string word = cluster(clusterSize);
+                while (conjuncts && word.size() + conjunct.size() <= wordSize)
+                    word += conjunct;
+                word.append(wordSize - word.size(), 'x');
+                for (const std::string& line : {"ab " + word + " cd", word, word + "  " + conjunct}) {
+                    ASSERT_EQ(convert(line, Backwards), reference::convert(line, Backwards, random))
+                        << testing::PrintToString(line);
+                }
+            }
+        }
+    }
+}
+
 // Text of ever new words that take the cluster walk, among a few that
 // recur: past a few thousand of them most words go unremembered, and every
 // word still comes out as the plain conversion gives it, those found again

@@ -92,11 +92,56 @@ inline void forEachClusterMove(std::string_view word, Move&& move)
     });
 }
 
+// The longest word reverseWellFormedClusters() takes.
+constexpr std::size_t MaxClusterWalkSize = 4 * BlockSize;
+
+// Reverses a word of well-formed characters and clusters of at most a
+// block: where each cluster starts is noted first, with no branch on
+// whether one does, then each lands by a block's store, from the word's
+// last cluster to its first, every store writing over what the one before
+// wrote past its cluster. The last store runs past the word: that is
+// written again later, or lands in the target's slack. False for any
+// other word, with the target written anyhow.
+inline bool reverseWellFormedClusters(std::string_view word, char* target)
+{
+    const std::size_t size = word.size();
+    if (size > MaxClusterWalkSize)
+        return false;
+    std::array<std::uint8_t, MaxClusterWalkSize + 1> starts;
+    std::size_t clusters = 0;
+    grapheme::BreakState state = 0;
+    for (std::size_t at = 0; at < size;) {
+        // The length each lead byte gives, by branches: in text of one
+        // script they go one way, and the next character's place is known
+        // ahead of the decoding, which is only checked against it.
+        const auto lead = static_cast<unsigned char>(word[at]);
+        const std::size_t length = lead < utf8::FirstNonAscii ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t codePoint = 0;
+        if (utf8::decode(word.substr(at), codePoint) != length)
+            return false;
+        bool breaksBefore = true;
+        const std::uint8_t key = grapheme::keyOf(codePoint);
+        state = at == 0 ? grapheme::startState(key) : grapheme::nextState(state, key, breaksBefore);
+        starts[clusters] = static_cast<std::uint8_t>(at);
+        clusters += breaksBefore ? 1 : 0;
+        at += length;
+    }
+    starts[clusters] = static_cast<std::uint8_t>(size);
+    for (std::size_t cluster = clusters; cluster-- > 0;) {
+        if (static_cast<std::size_t>(starts[cluster + 1] - starts[cluster]) > BlockSize)
+            return false;
+        storeBlock(target + size - starts[cluster + 1], loadBlock(word.data() + starts[cluster]));
+    }
+    return true;
+}
+
 // Reverses a word cluster by cluster. Kept out of line: the word loop's
 // common paths then keep their registers (measured faster so on CJK and
 // emoji text).
 [[gnu::noinline]] void reverseClusters(std::string_view word, char* target)
 {
+    if (reverseWellFormedClusters(word, target))
+        return;
     forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
         copyShort(word.data() + from, length, target + to);
     });
