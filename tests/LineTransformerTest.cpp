@@ -585,6 +585,24 @@ TEST_P(StoppedClock, ManyNewWordsAmongRecurringOnes)
     ASSERT_EQ(convert(line, Backwards), reference::convert(line, Backwards, referenceRandom));
 }
 
+// Words with no ASCII byte are tried as characters of one length only
+// while such words are common: text whose words carry marks, then text of
+// such words, then marks again, comes out as the plain conversion gives it
+// all along, whether the try is made or not.
+TEST_P(StoppedClock, ScriptsWithAndWithoutMarksInTurn)
+{
+    const std::vector<std::string> marked = {"\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87",
+                                             "\xD9\x83\xD9\x8E\xD8\xAA\xD9\x8E\xD8\xA8\xD9\x8E"};
+    const std::vector<std::string> plain = {"\xD0\xBC\xD0\xB8\xD1\x80", "\xE6\xBC\xA2\xE5\xAD\x97",
+                                            "\xE3\x81\x8B\xE3\x81\xAA"};
+    for (const auto* words : {&marked, &plain, &marked, &plain}) {
+        std::string line;
+        for (std::size_t word = 0; word < 5'000; ++word)
+            line += (*words)[word % words->size()] + (word % 3 == 0 ? "\xD0\xB0 " : " ");
+        ASSERT_EQ(convert(line, Backwards), reference::convert(line, Backwards, random));
+    }
+}
+
 TEST(PieceLength, KeepsWordsAndCharactersWhole)
 {
     EXPECT_EQ(LineTransformer::pieceLength("ab cd ef", Backwards), 5u);

@@ -115,7 +115,8 @@ private:
 };
 
 // The words a conversion remembers: many of up to 16 bytes, and fewer of up
-// to 32 (emoji sequences that join three or more, say).
+// to 32 (emoji sequences that join three or more, say); and what ways of
+// taking a word have lately paid.
 struct RecentWords
 {
     ReversedWordCache<16, 9> shortWords;
@@ -140,6 +141,26 @@ struct RecentWords
     // A word found as remembered.
     void noteFound() const { ++found; }
 
+    // Whether a word with no ASCII byte is worth trying as characters of
+    // one length that each stand alone, before the cluster walk. In text of
+    // such words (Cyrillic, Chinese) every one is tried; in text whose
+    // words carry marks (Devanagari, Arabic with harakat) a try mostly
+    // fails, for about a third of a walk, and only one word in SampleEvery
+    // is tried, so that the text turning to such words is still noticed.
+    // Both counts are halved every UniformSpan tries.
+    bool worthTryingUniform()
+    {
+        return uniformFits * FoundPerWalkNeeded >= uniformTries || ++uniformSkipped % SampleEvery == 0;
+    }
+    void noteUniformTry(bool fits)
+    {
+        if (++uniformTries >= UniformSpan) {
+            uniformTries /= 2;
+            uniformFits /= 2;
+        }
+        uniformFits += fits ? 1 : 0;
+    }
+
 private:
     static constexpr std::uint32_t MeterSpan = 4096;
     static constexpr std::uint32_t FoundPerWalkNeeded = 2; // found at least half as often as walked
@@ -149,6 +170,12 @@ private:
     // does not pay.
     mutable std::uint32_t found = MeterSpan / FoundPerWalkNeeded;
     std::uint32_t walked = 0;
+    // Short, so that a change of script is followed within a few thousand
+    // words.
+    static constexpr std::uint32_t UniformSpan = 256;
+    std::uint32_t uniformTries = 0;
+    std::uint32_t uniformFits = 0;
+    std::uint32_t uniformSkipped = 0;
 };
 
 } // namespace quorbit

@@ -30,7 +30,7 @@ template <TextBytes Text>
         const std::string_view word = text.substr(position, scan.end - position);
         if (scan.plainAscii)
             reverseAsciiWord(source, position, scan.end, target);
-        else if (!(scan.noAscii ? reverseUniformWord(word, target + position)
+        else if (!(scan.noAscii ? reverseUniformWordIfCommon(word, target + position, recent)
                                 : reverseShortWord(source, position, scan.end, target)))
             blockWords.reverseOther(word, target + position, lookup);
         // The space that ends the word goes with it. (After the last word it

@@ -80,6 +80,17 @@ inline bool reverseUniformWord(std::string_view word, char* target)
     return false;
 }
 
+// reverseUniformWord() where such words have lately been common enough
+// to be worth the try.
+inline bool reverseUniformWordIfCommon(std::string_view word, char* target, RecentWords& recent)
+{
+    if (!recent.worthTryingUniform())
+        return false;
+    const bool fits = reverseUniformWord(word, target);
+    recent.noteUniformTry(fits);
+    return fits;
+}
+
 // Calls `move(from, length, to)` for every cluster of `word`, as soon as
 // its end is known: the cluster at `from` lands at `to` in the reversed word.
 template <typename Move>
