@@ -62,6 +62,7 @@ bench: build
 	$(BUILD_DIR)/bin/convert_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BUILD_DIR)/bin/run_bench
 	./bench/filter_bench.sh $(BUILD_DIR)/bin/zibbly
+	./bench/thread_bench.sh $(BUILD_DIR)/bin/zibbly
 
 # The README's picture of the window.
 screenshot: build

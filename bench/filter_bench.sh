@@ -21,22 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-rate() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.0f", b / 1000 / t }'; }
-# Runs "$@" and leaves the milliseconds it took in `elapsed`, by bash's own
-# clock: starting `date` twice took 7 to 8 ms here, which every figure
-# carried before.
-elapsed=0
-time_ms() {
-    local start end
-    start=${EPOCHREALTIME/[.,]/}
-    "$@"
-    end=${EPOCHREALTIME/[.,]/}
-    elapsed=$(( (end - start) / 1000 ))
-}
-# Runs "${@:2}" on the file $1, its output dropped.
-run_on() { "${@:2}" < "$1" > /dev/null; }
+source "$here/timing.sh"
 
 # THREADS, if set, is handed to every zibbly command as --threads.
 zibbly_threads=${THREADS:+--threads $THREADS}
@@ -61,7 +46,7 @@ for kind in $kinds; do
     [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command")
     for ((run = 0; run < runs; ++run)); do
         for command in "${kind_commands[@]}"; do
-            time_ms run_on "$input" $command
+            time_us run_on "$input" $command
             times[$command]+="$elapsed "
         done
     done
@@ -77,8 +62,8 @@ for kind in $kinds; do
     [[ -n $ascii_back ]] && share=$(ratio "$ascii_back" "$back")
     rev_ratio=-
     [[ -n $rev ]] && rev_ratio=$(ratio "$rev" "$back")
-    printf '%-15s %10d %10d %12s %10d %12s %12s %14s\n' "$kind" "$leet" "$tr" "$(ratio "$leet" "$tr")" \
-        "$back" "$rev_ratio" "$share" "$(rate "$bytes" "$all")"
+    printf '%-15s %10s %10s %12s %10s %12s %12s %14s\n' "$kind" "$(ms "$leet")" "$(ms "$tr")" \
+        "$(ratio "$leet" "$tr")" "$(ms "$back")" "$rev_ratio" "$share" "$(rate "$bytes" "$all")"
     unset times
 done
 
@@ -99,12 +84,13 @@ if (( ${#processors[@]} >= 2 )); then
         input=$work/$kind.txt
         alone="" pair=""
         for ((run = 0; run < runs; ++run)); do
-            time_ms run_on "$input" taskset -c "${processors[0]}" $all_command
+            time_us run_on "$input" taskset -c "${processors[0]}" $all_command
             alone+="$elapsed "
-            time_ms side_by_side "$input"
+            time_us side_by_side "$input"
             pair+="$elapsed "
         done
-        printf '%-9s %10d ms alone %10d ms two at once %8s\n' "$kind" "$(median "$alone")" "$(median "$pair")" \
+        printf '%-9s %10s ms alone %10s ms two at once %8s\n' "$kind" "$(ms "$(median "$alone")")" \
+            "$(ms "$(median "$pair")")" \
             "$(ratio "$(median "$pair")" "$(median "$alone")")"
     done
 fi

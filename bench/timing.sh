@@ -1,0 +1,21 @@
+# What the process benchmarks share, sourced: timing whole commands by
+# bash's own clock (starting `date` twice took 7 to 8 ms, which every
+# figure carried), and the figures made of the times.
+
+median() { tr ' ' '\n' <<< "$1" | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# Microseconds as milliseconds, to a tenth.
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+# Megabytes a second from bytes and microseconds.
+rate() { awk -v b="$1" -v us="$2" 'BEGIN { printf "%.0f", b / us }'; }
+# Runs "$@" and leaves the microseconds it took in `elapsed`.
+elapsed=0
+time_us() {
+    local start end
+    start=${EPOCHREALTIME/[.,]/}
+    "$@"
+    end=${EPOCHREALTIME/[.,]/}
+    elapsed=$(( end - start ))
+}
+# Runs "${@:2}" on the file $1, its output dropped.
+run_on() { "${@:2}" < "$1" > /dev/null; }
