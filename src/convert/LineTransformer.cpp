@@ -154,9 +154,8 @@ std::size_t firstAlwaysBreakingBoundary(std::string_view text, std::size_t from)
 }
 
 // The characters the case pass counts in `text`, one draw each: a byte
-// that is not UTF-8 is a character of its own.
-// The characters of `text`, a byte that is not UTF-8 counting as one;
-// eight ASCII bytes at a time where it can.
+// that is not UTF-8 is a character of its own. Eight ASCII bytes at a
+// time where it can.
 std::uint64_t characterCount(std::string_view text)
 {
     constexpr std::uint64_t HighBits = 0x8080808080808080u;
