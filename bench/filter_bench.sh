@@ -44,12 +44,7 @@ for kind in $kinds; do
     # rev stops at the first byte that is not UTF-8.
     kind_commands=("${commands[@]}")
     [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command")
-    for ((run = 0; run < runs; ++run)); do
-        for command in "${kind_commands[@]}"; do
-            time_us run_on "$input" $command
-            times[$command]+="$elapsed "
-        done
-    done
+    time_interleaved "$input" "$runs" "${kind_commands[@]}"
     bytes=$(stat -c %s "$input")
     leet=$(median "${times["$leet_command"]}")
     tr=$(median "${times["$tr_command"]}")

@@ -37,12 +37,7 @@ for kind in $kinds; do
     done
     commands+=("$zibbly --threads 1 -z -l -b" "$zibbly --threads 8 -z -l -b" "cat")
     declare -A times=()
-    for ((run = 0; run < runs; ++run)); do
-        for command in "${commands[@]}"; do
-            time_us run_on "$input" $command
-            times[$command]+="$elapsed "
-        done
-    done
+    time_interleaved "$input" "$runs" "${commands[@]}"
     medians=()
     for command in "${commands[@]}"; do
         medians+=("$(median "${times["$command"]}")")

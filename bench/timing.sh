@@ -19,3 +19,16 @@ time_us() {
 }
 # Runs "${@:2}" on the file $1, its output dropped.
 run_on() { "${@:2}" < "$1" > /dev/null; }
+# Runs each of "${@:3}" on the file $1, $2 times over, interleaved run by
+# run, and adds the microseconds of each to `times[command]`, an
+# associative array the caller declares.
+time_interleaved() {
+    local input=$1 runs=$2 run command
+    shift 2
+    for ((run = 0; run < runs; ++run)); do
+        for command in "$@"; do
+            time_us run_on "$input" $command
+            times[$command]+="$elapsed "
+        done
+    done
+}
