@@ -153,35 +153,29 @@ std::size_t firstAlwaysBreakingBoundary(std::string_view text, std::size_t from)
     return text.size();
 }
 
-// The characters the case pass counts in `text`, one draw each: a byte
-// that is not UTF-8 is a character of its own. Eight ASCII bytes at a
-// time where it can.
-std::uint64_t characterCount(std::string_view text)
+} // namespace
+
+// A byte that is not UTF-8 is a character of its own. Eight ASCII bytes at
+// a time where it can.
+std::uint64_t LineTransformer::drawsOf(std::string_view piece)
 {
     constexpr std::uint64_t HighBits = 0x8080808080808080u;
     std::uint64_t count = 0;
     std::size_t at = 0;
-    while (at < text.size()) {
+    while (at < piece.size()) {
         std::uint64_t eight = 0;
-        if (at + sizeof eight <= text.size()) {
-            std::memcpy(&eight, text.data() + at, sizeof eight);
+        if (at + sizeof eight <= piece.size()) {
+            std::memcpy(&eight, piece.data() + at, sizeof eight);
             if ((eight & HighBits) == 0) {
                 at += sizeof eight;
                 count += sizeof eight;
                 continue;
             }
         }
-        at += std::max<std::size_t>(1, utf8::sequenceLength(text.substr(at)));
+        at += std::max<std::size_t>(1, utf8::sequenceLength(piece.substr(at)));
         ++count;
     }
     return count;
-}
-
-} // namespace
-
-std::uint64_t LineTransformer::drawsOf(std::string_view piece)
-{
-    return characterCount(piece);
 }
 
 std::vector<LineTransformer::WordCut> LineTransformer::cutLongWord(std::string_view word, std::size_t chunkSize,
@@ -191,7 +185,7 @@ std::vector<LineTransformer::WordCut> LineTransformer::cutLongWord(std::string_v
     while (cuts.back().start < word.size()) {
         const std::size_t start = cuts.back().start;
         const std::size_t end = firstAlwaysBreakingBoundary(word, start + chunkSize);
-        const std::uint64_t draws = countDraws ? characterCount(word.substr(start, end - start)) : 0;
+        const std::uint64_t draws = countDraws ? drawsOf(word.substr(start, end - start)) : 0;
         cuts.push_back({end, cuts.back().drawsBefore + draws});
     }
     return cuts;
@@ -307,8 +301,7 @@ std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertO
 std::size_t LineTransformer::convertBatch(std::string_view lines, const ConvertOptions& options, char* target)
 {
     if (!options.backwards) {
-        findLineFeeds(lines);
-        zibblyPassByLine(lines, options.leetText, target);
+        characterPassByLine(lines, options, target);
         return lines.size();
     }
     char* passed = passBetweenSpaces(lines, options, true);
