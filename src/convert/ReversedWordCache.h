@@ -145,12 +145,12 @@ struct RecentWords
     // one length that each stand alone, before the cluster walk. In text of
     // such words (Cyrillic, Chinese) every one is tried; in text whose
     // words carry marks (Devanagari, Arabic with harakat) a try mostly
-    // fails, for about a third of a walk, and only one word in SampleEvery
-    // is tried, so that the text turning to such words is still noticed.
-    // Both counts are halved every UniformSpan tries.
+    // fails, and costs the walk that follows it, and only one word in
+    // SampleEvery is tried, so that the text turning to such words is still
+    // noticed. Both counts are halved every UniformSpan tries.
     bool worthTryingUniform()
     {
-        return uniformFits * FoundPerWalkNeeded >= uniformTries || ++uniformSkipped % SampleEvery == 0;
+        return uniformFits * FitsPerTryNeeded >= uniformTries || ++uniformSkipped % SampleEvery == 0;
     }
     void noteUniformTry(bool fits)
     {
@@ -173,6 +173,7 @@ private:
     // Short, so that a change of script is followed within a few thousand
     // words.
     static constexpr std::uint32_t UniformSpan = 256;
+    static constexpr std::uint32_t FitsPerTryNeeded = 2; // fitting at least every other try
     std::uint32_t uniformTries = 0;
     std::uint32_t uniformFits = 0;
     std::uint32_t uniformSkipped = 0;
