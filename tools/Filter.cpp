@@ -243,20 +243,19 @@ private:
     // while others start on the text, if they do.
     bool convertRead(std::string_view text, LineConverter& lines, const std::function<void()>& meanwhile)
     {
-        if (m_threads == 1 || text.size() < tuning::MinSharedSize) {
-            if (!takeBackLine(lines))
-                return false;
-            lines.feed(text, m_output);
-            return true;
-        }
+        const bool shared = m_threads > 1 && text.size() >= tuning::MinSharedSize;
         // The middle of a long line is shared too.
-        if (text.find('\n') == std::string_view::npos) {
+        if (shared && text.find('\n') == std::string_view::npos) {
             startWorkers();
             if (const std::optional<bool> handedOver = m_workers->convertLineMiddle(text, lines, m_output, meanwhile))
                 return *handedOver || writeError(m_workers->errorNumber());
         }
         if (!takeBackLine(lines))
             return false;
+        if (!shared) {
+            lines.feed(text, m_output);
+            return true;
+        }
         // The line left unfinished by the text before ends first.
         text.remove_prefix(lines.finishLine(text, m_output));
         // Empty lines are copied as they are: sharing them would cost more
