@@ -1,0 +1,79 @@
+#pragma once
+
+#include "EditHistory.h"
+#include "GapVector.h"
+#include "LineIndex.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+// A pane's text: its characters (UTF-16 units) in one gap buffer, where each
+// line starts, and the history of its edits. What an edit costs follows the
+// edit, not the size of the text, and a text of millions of lines costs
+// little more than its characters. Positions count UTF-16 units, a line
+// break one. Line breaks are kept as '\n': CR LF, a lone CR and U+2029 put
+// in become one, as in every Qt text pane; every other character is kept
+// as it came. An empty text has one empty line; a text that ends in a line
+// break has an empty last line.
+class TextBuffer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    int length() const { return static_cast<int>(m_units.size()); }
+    bool isEmpty() const { return m_units.isEmpty(); }
+    int lineCount() const { return m_lines.lineCount(); }
+    int lineStart(int line) const { return m_lines.lineStart(line); }
+    // Where line `line` ends: at its line break, or at the text's end.
+    int lineEnd(int line) const;
+    int lineAt(int position) const { return m_lines.lineAt(position); }
+    QChar at(int position) const { return QChar(m_units.at(position)); }
+
+    QString text() const { return text(0, length()); }
+    QString text(int start, int end) const;
+    QString lineText(int line) const { return text(lineStart(line), lineEnd(line)); }
+
+    // Counts every change of the text, whatever made it.
+    int revision() const { return m_revision; }
+
+    // Puts `text` in place of all the text, the history dropped.
+    void setText(QStringView text);
+    // Puts `text` in place of the characters from `start` to `end`, as one
+    // step of the history or part of the step under way; returns where the
+    // inserted text ends.
+    int replace(int start, int end, QStringView text, Merge merge = Merge::Never);
+
+    // The edits from here to endStep() are one step of the history.
+    void beginStep() { m_history.beginStep(); }
+    void endStep() { m_history.endStep(); }
+    // The next typed edit starts a step of its own.
+    void sealStep() { m_history.seal(); }
+    void clearHistory() { m_history.clear(); }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    // Undoes, or redoes, the last step; returns where its last edit ends
+    // now, for the caret.
+    int undo();
+    int redo();
+
+    // `text` with its line breaks as the buffer keeps them.
+    static QString withLineFeeds(QStringView text);
+
+signals:
+    // `removed` characters at `position` gave way to `added` ones.
+    void changed(int position, int removed, int added);
+
+private:
+    // Replaces the characters and the lines, with no history; `text` holds
+    // line feeds only.
+    void edit(int start, int end, QStringView text);
+    void applyInReverse(const EditHistory::Step& step);
+
+    GapVector<char16_t> m_units;
+    LineIndex m_lines;
+    EditHistory m_history;
+    int m_revision = 0;
+};

@@ -1,0 +1,2 @@
+// The text engine rests on Qt Core: no widget.
+#include <QWidget>
