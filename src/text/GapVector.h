@@ -1,10 +1,11 @@
 #pragma once
 
+#include "LargeBlock.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
 // A sequence kept in one array with a gap at the place last edited, so that
@@ -26,9 +27,20 @@ public:
     // Replaces everything with `count` items, leaving room for edits after them.
     void assign(const T* items, qsizetype count)
     {
-        const qsizetype capacity = count + roomFor(count);
-        m_items = std::make_unique_for_overwrite<T[]>(capacity);
-        copyItems(m_items.get(), items, count);
+        assign(count, [&](T* out) {
+            copyItems(out, items, count);
+            return count;
+        });
+    }
+
+    // Replaces everything with the items `fill` writes to the array it is
+    // given, at most `most` of them, returning how many it wrote.
+    template <typename Fill>
+    void assign(qsizetype most, Fill fill)
+    {
+        const qsizetype capacity = most + roomFor(most);
+        m_items = large_block::allocate<T>(capacity);
+        const qsizetype count = fill(m_items.get());
         m_capacity = capacity;
         m_gapStart = count;
         m_gapLength = capacity - count;
@@ -56,6 +68,15 @@ public:
         const qsizetype before = std::clamp<qsizetype>(m_gapStart - index, 0, count);
         copyItems(out, m_items.get() + index, before);
         copyItems(out + before, m_items.get() + index + before + m_gapLength, count - before);
+    }
+
+    // The items from `index` on, `count` of them, in one piece: the gap
+    // moves out of their way if it lies among them.
+    const T* contiguous(qsizetype index, qsizetype count)
+    {
+        if (index < m_gapStart && m_gapStart < index + count)
+            moveGapTo(index + count);
+        return m_items.get() + (index < m_gapStart ? index : index + m_gapLength);
     }
 
     // Adds `delta` to the items from `first` up to, not including, `last`.
@@ -99,7 +120,7 @@ private:
     {
         const qsizetype used = size();
         const qsizetype capacity = used + count + roomFor(used + count);
-        auto items = std::make_unique_for_overwrite<T[]>(capacity);
+        auto items = large_block::allocate<T>(capacity);
         copyTo(0, used, items.get());
         m_items = std::move(items);
         m_capacity = capacity;
@@ -107,7 +128,7 @@ private:
         m_gapLength = capacity - used;
     }
 
-    std::unique_ptr<T[]> m_items;
+    large_block::Pointer<T> m_items;
     qsizetype m_capacity = 0;
     qsizetype m_gapStart = 0;
     qsizetype m_gapLength = 0;

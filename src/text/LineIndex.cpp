@@ -1,11 +1,34 @@
 #include "LineIndex.h"
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+constexpr char16_t LineFeed = u'\n';
+
+// Writes where the lines after the first start in `text`, standing at
+// `offset`, to `out`; returns the end of what it wrote.
+int* writeLineStarts(QStringView text, int offset, int* out)
+{
+    const char16_t* units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] == LineFeed)
+            *out++ = offset + static_cast<int>(i) + 1;
+    }
+    return out;
+}
+
+qsizetype lineFeedsIn(QStringView text)
+{
+    return std::count(text.utf16(), text.utf16() + text.size(), LineFeed);
+}
+
+} // namespace
 
 LineIndex::LineIndex()
 {
-    constexpr int FirstStart = 0;
-    assign({&FirstStart, 1});
+    assign(QStringView());
 }
 
 int LineIndex::lineStart(int line) const
@@ -30,10 +53,12 @@ int LineIndex::lineAt(int position) const
     return first;
 }
 
-void LineIndex::assign(std::span<const int> starts)
+void LineIndex::assign(QStringView text)
 {
-    Q_ASSERT(!starts.empty() && starts.front() == 0);
-    m_starts.assign(starts.data(), static_cast<qsizetype>(starts.size()));
+    m_starts.assign(lineFeedsIn(text) + 1, [&](int* out) {
+        *out = 0;
+        return writeLineStarts(text, 0, out + 1) - out;
+    });
     m_stepLine = 0;
     m_stepShift = 0;
 }
@@ -53,17 +78,19 @@ void LineIndex::moveStepTo(int line)
     m_stepLine = line;
 }
 
-void LineIndex::replace(int line, int lastRemoved, int shift, std::span<const int> inserted)
+void LineIndex::replace(int start, int end, QStringView inserted)
 {
+    const int line = lineAt(start);
+    const int lastRemoved = lineAt(end);
     moveStepTo(line);
     if (lastRemoved > line)
         m_starts.remove(line + 1, lastRemoved - line);
-    m_stepShift += shift;
-    if (inserted.empty())
+    m_stepShift += static_cast<int>(inserted.size()) - (end - start);
+    const qsizetype newLines = lineFeedsIn(inserted);
+    if (newLines == 0)
         return;
     // Stored as the lines after the step are: without its shift.
-    std::vector<int> stored(inserted.begin(), inserted.end());
-    for (int& start : stored)
-        start -= m_stepShift;
-    m_starts.insert(line + 1, stored.data(), static_cast<qsizetype>(stored.size()));
+    std::vector<int> stored(static_cast<std::size_t>(newLines));
+    writeLineStarts(inserted, start - m_stepShift, stored.data());
+    m_starts.insert(line + 1, stored.data(), newLines);
 }

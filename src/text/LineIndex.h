@@ -2,13 +2,14 @@
 
 #include "GapVector.h"
 
-#include <span>
+#include <QStringView>
 
 // Where each line of a text starts, kept up to date through edits at a cost
 // set by the edit, not by the number of lines. The starts after one line,
 // the step, still lack one shift in length that the last edits made; an
 // edit near the last moves the step only across the lines between them.
-// Line 0 starts at 0, so there is always at least one line.
+// A line ends at a line feed; line 0 starts at 0, so there is always at
+// least one line.
 class LineIndex
 {
 public:
@@ -19,14 +20,11 @@ public:
     // The line that holds `position`: the last that starts at or before it.
     int lineAt(int position) const;
 
-    // Starts afresh with lines that start at `starts`, the first at 0.
-    void assign(std::span<const int> starts);
+    // Starts afresh with the lines of `text`.
+    void assign(QStringView text);
 
-    // The text changed in line `line`: the lines after it up to and
-    // including `lastRemoved` are gone, the starts of the lines after them
-    // moved by `shift`, and new lines start at `inserted` (positions in the
-    // changed text, in order) after `line`.
-    void replace(int line, int lastRemoved, int shift, std::span<const int> inserted);
+    // The characters from `start` to `end` gave way to `inserted`.
+    void replace(int start, int end, QStringView inserted);
 
 private:
     void moveStepTo(int line);

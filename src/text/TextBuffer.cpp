@@ -1,7 +1,8 @@
 #include "TextBuffer.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -14,21 +15,19 @@ bool isOtherLineBreak(char16_t unit)
     return unit == CarriageReturn || unit == ParagraphSeparator;
 }
 
-bool holdsOtherLineBreaks(QStringView text)
+// Turns the line breaks of the `count` units at `units` into line feeds,
+// where they stand; returns how many units are left (a CR LF becomes one).
+qsizetype keepLineFeeds(char16_t* units, qsizetype count)
 {
-    return std::any_of(text.utf16(), text.utf16() + text.size(), isOtherLineBreak);
-}
-
-// Where the lines after the first start in `text` when it stands at `offset`.
-std::vector<int> lineStartsIn(QStringView text, int offset)
-{
-    std::vector<int> starts;
-    const char16_t* units = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (units[i] == LineFeed)
-            starts.push_back(offset + static_cast<int>(i) + 1);
+    char16_t* const end = units + count;
+    char16_t* read = std::find_if(units, end, isOtherLineBreak);
+    char16_t* write = read;
+    for (; read != end; ++read) {
+        if (*read == CarriageReturn && read + 1 != end && read[1] == LineFeed)
+            continue; // the line feed after it is the break
+        *write++ = isOtherLineBreak(*read) ? LineFeed : *read;
     }
-    return starts;
+    return write - units;
 }
 
 } // namespace
@@ -47,31 +46,37 @@ QString TextBuffer::text(int start, int end) const
 
 QString TextBuffer::withLineFeeds(QStringView text)
 {
-    if (!holdsOtherLineBreaks(text))
-        return text.toString();
-    QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit == CarriageReturn && i + 1 < text.size() && text[i + 1] == LineFeed)
-            continue; // the line feed after it is the break
-        kept.append(isOtherLineBreak(unit) ? QChar(LineFeed) : QChar(unit));
-    }
+    QString kept = text.toString();
+    kept.truncate(keepLineFeeds(reinterpret_cast<char16_t*>(kept.data()), kept.size()));
     return kept;
 }
 
 void TextBuffer::setText(QStringView text)
 {
+    fill(text.size(), [&](char16_t* out) {
+        std::copy_n(text.utf16(), text.size(), out);
+        return text.size();
+    });
+}
+
+void TextBuffer::setUtf8(QByteArrayView text)
+{
+    // UTF-8 never takes more UTF-16 units than bytes. Stateless, so that a
+    // character cut at the end shows as U+FFFD rather than waiting for more.
+    fill(text.size(), [&](char16_t* out) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        auto* const start = reinterpret_cast<QChar*>(out);
+        return decoder.appendToBuffer(start, text) - start;
+    });
+}
+
+template <typename Fill>
+void TextBuffer::fill(qsizetype most, Fill write)
+{
     const int removed = length();
     m_history.clear();
-    if (holdsOtherLineBreaks(text)) {
-        setText(withLineFeeds(text));
-        return;
-    }
-    m_units.assign(text.utf16(), text.size());
-    std::vector<int> starts = lineStartsIn(text, 0);
-    starts.insert(starts.begin(), 0);
-    m_lines.assign(starts);
+    m_units.assign(most, [&](char16_t* out) { return keepLineFeeds(out, write(out)); });
+    m_lines.assign(QStringView(m_units.contiguous(0, m_units.size()), m_units.size()));
     ++m_revision;
     emit changed(0, removed, length());
 }
@@ -88,12 +93,10 @@ int TextBuffer::replace(int start, int end, QStringView text, Merge merge)
 
 void TextBuffer::edit(int start, int end, QStringView text)
 {
-    const int line = lineAt(start);
-    const int lastRemoved = lineAt(end);
     const int added = static_cast<int>(text.size());
+    m_lines.replace(start, end, text);
     m_units.remove(start, end - start);
     m_units.insert(start, text.utf16(), text.size());
-    m_lines.replace(line, lastRemoved, added - (end - start), lineStartsIn(text, start));
     ++m_revision;
     emit changed(start, end - start, added);
 }

@@ -4,6 +4,7 @@
 #include "GapVector.h"
 #include "LineIndex.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -41,6 +42,8 @@ public:
 
     // Puts `text` in place of all the text, the history dropped.
     void setText(QStringView text);
+    // The same for UTF-8 text, decoded straight into the buffer.
+    void setUtf8(QByteArrayView text);
     // Puts `text` in place of the characters from `start` to `end`, as one
     // step of the history or part of the step under way; returns where the
     // inserted text ends.
@@ -67,6 +70,10 @@ signals:
     void changed(int position, int removed, int added);
 
 private:
+    // Fills the buffer afresh: `write` puts at most `most` units in the
+    // array it is given and returns how many.
+    template <typename Fill>
+    void fill(qsizetype most, Fill write);
     // Replaces the characters and the lines, with no history; `text` holds
     // line feeds only.
     void edit(int start, int end, QStringView text);

@@ -75,6 +75,7 @@ private slots:
     void historySteps_data();
     void historySteps();
     void setTextDropsTheHistory();
+    void invalidUtf8DecodedAsQtDoes();
     void manyLinesEditedAtBothEnds();
 };
 
@@ -90,6 +91,7 @@ void TextBufferTest::lineBreaksKeptAsLineFeeds_data()
     QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b") << QStringLiteral("a\nb");
     QTest::newRow("line separator kept") << QStringLiteral("a\u2028b") << QStringLiteral("a\u2028b");
     QTest::newRow("no-break space kept") << QStringLiteral("a\u00a0b") << QStringLiteral("a\u00a0b");
+    QTest::newRow("outside the BMP") << QStringLiteral("😀\r\n😀") << QStringLiteral("😀\n😀");
 }
 
 void TextBufferTest::lineBreaksKeptAsLineFeeds()
@@ -99,6 +101,9 @@ void TextBufferTest::lineBreaksKeptAsLineFeeds()
     TextBuffer set;
     set.setText(text);
     compareWithReference(set, kept);
+    TextBuffer decoded;
+    decoded.setUtf8(text.toUtf8());
+    compareWithReference(decoded, kept);
     TextBuffer edited;
     edited.replace(0, 0, QStringLiteral("<>"));
     edited.replace(1, 1, text);
@@ -265,6 +270,14 @@ void TextBufferTest::setTextDropsTheHistory()
     QCOMPARE(changes.takeFirst(), (QList<QVariant>{0, 5, 6}));
     QVERIFY(!buffer.canUndo());
     compareWithReference(buffer, QStringLiteral("shown\n"));
+}
+
+void TextBufferTest::invalidUtf8DecodedAsQtDoes()
+{
+    const QByteArray bytes("caf\xc3\xa9 \xff\r\n\xe2\x82");
+    TextBuffer buffer;
+    buffer.setUtf8(bytes);
+    compareWithReference(buffer, TextBuffer::withLineFeeds(QString::fromUtf8(bytes)));
 }
 
 void TextBufferTest::manyLinesEditedAtBothEnds()
