@@ -1,0 +1,2 @@
+// The text pane stands below the flat controls.
+#include "flat/TFlatMemo.h"
