@@ -4,31 +4,26 @@ namespace {
 
 bool insertsOnly(const TextEdit& edit)
 {
-    return edit.removed.isEmpty() && !edit.inserted.isEmpty();
+    return edit.swapped.isEmpty() && edit.length > 0;
 }
 
 bool removesOnly(const TextEdit& edit)
 {
-    return edit.inserted.isEmpty() && !edit.removed.isEmpty();
-}
-
-// A typed line break starts a step of its own, as each line typed undoes
-// on its own.
-bool holdsLineBreak(const TextEdit& edit)
-{
-    return edit.inserted.contains(u'\n') || edit.removed.contains(u'\n');
+    return edit.length == 0 && !edit.swapped.isEmpty();
 }
 
 } // namespace
 
-void EditHistory::record(TextEdit edit, Merge merge)
+void EditHistory::record(TextEdit edit, Merge merge, bool holdsLineBreak)
 {
     m_steps.resize(m_done);
     if (m_stepOpen && !m_steps.isEmpty()) {
         m_steps.last().append(std::move(edit));
         return;
     }
-    const bool typed = merge == Merge::Typing && !holdsLineBreak(edit);
+    // A typed line break starts a step of its own, as each line typed
+    // undoes on its own.
+    const bool typed = merge == Merge::Typing && !holdsLineBreak;
     if (typed && m_mergeable && mergeWithLast(edit))
         return;
     m_steps.append(Step{std::move(edit)});
@@ -40,18 +35,18 @@ void EditHistory::record(TextEdit edit, Merge merge)
 bool EditHistory::mergeWithLast(const TextEdit& edit)
 {
     TextEdit& last = m_steps.last().last();
-    if (insertsOnly(last) && insertsOnly(edit) && last.position + last.inserted.size() == edit.position) {
-        last.inserted += edit.inserted;
+    if (insertsOnly(last) && insertsOnly(edit) && last.position + last.length == edit.position) {
+        last.length += edit.length;
         return true;
     }
     if (removesOnly(last) && removesOnly(edit)) {
-        if (edit.position + edit.removed.size() == last.position) { // Backspace
+        if (edit.position + edit.swapped.size() == last.position) { // Backspace
             last.position = edit.position;
-            last.removed.prepend(edit.removed);
+            last.swapped.prepend(edit.swapped);
             return true;
         }
         if (edit.position == last.position) { // Delete
-            last.removed += edit.removed;
+            last.swapped += edit.swapped;
             return true;
         }
     }
@@ -79,14 +74,14 @@ void EditHistory::clear()
     m_mergeable = false;
 }
 
-const EditHistory::Step& EditHistory::takeUndo()
+EditHistory::Step& EditHistory::takeUndo()
 {
     Q_ASSERT(canUndo());
     m_mergeable = false;
     return m_steps[--m_done];
 }
 
-const EditHistory::Step& EditHistory::takeRedo()
+EditHistory::Step& EditHistory::takeRedo()
 {
     Q_ASSERT(canRedo());
     m_mergeable = false;

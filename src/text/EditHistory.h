@@ -3,12 +3,16 @@
 #include <QList>
 #include <QString>
 
-// One replacement in a text: at `position`, `removed` gave way to `inserted`.
+// One replacement in a text, as the history keeps it: at `position`,
+// `length` units now stand in the text where `swapped` stood. Undoing it
+// swaps the two again, as does redoing it, so only the side that is out of
+// the text is kept: a large text put in place costs the history nothing
+// beyond the text it replaced.
 struct TextEdit
 {
     int position = 0;
-    QString removed;
-    QString inserted;
+    int length = 0;
+    QString swapped;
 };
 
 // Whether an edit may join the step before it: typing and deleting one
@@ -30,9 +34,10 @@ public:
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < m_steps.size(); }
 
-    // Adds `edit` to the step under way, or as a step of its own; what
-    // could have been redone is gone.
-    void record(TextEdit edit, Merge merge);
+    // Adds `edit` to the step under way, or as a step of its own, saying
+    // whether it put or took away a line break; what could have been
+    // redone is gone.
+    void record(TextEdit edit, Merge merge, bool holdsLineBreak);
     // Edits recorded from here until endStep() are one step.
     void beginStep();
     void endStep();
@@ -41,10 +46,10 @@ public:
     void seal() { m_mergeable = false; }
     void clear();
 
-    // The step to undo, or to redo; the history then stands before, or
-    // after, it.
-    const Step& takeUndo();
-    const Step& takeRedo();
+    // The step to undo, or to redo, for the text to swap its edits; the
+    // history then stands before, or after, it.
+    Step& takeUndo();
+    Step& takeRedo();
 
 private:
     bool mergeWithLast(const TextEdit& edit);

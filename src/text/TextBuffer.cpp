@@ -86,7 +86,8 @@ int TextBuffer::replace(int start, int end, QStringView text, Merge merge)
     const QString kept = withLineFeeds(text);
     if (start == end && kept.isEmpty())
         return start;
-    m_history.record({start, this->text(start, end), kept}, merge);
+    const bool holdsLineBreak = kept.contains(u'\n') || lineAt(start) != lineAt(end);
+    m_history.record({start, static_cast<int>(kept.size()), this->text(start, end)}, merge, holdsLineBreak);
     edit(start, end, kept);
     return start + static_cast<int>(kept.size());
 }
@@ -101,25 +102,29 @@ void TextBuffer::edit(int start, int end, QStringView text)
     emit changed(start, end - start, added);
 }
 
-void TextBuffer::applyInReverse(const EditHistory::Step& step)
+void TextBuffer::swap(TextEdit& done)
 {
-    for (auto edit = step.rbegin(); edit != step.rend(); ++edit)
-        this->edit(edit->position, edit->position + static_cast<int>(edit->inserted.size()), edit->removed);
+    const int end = done.position + done.length;
+    QString out = text(done.position, end);
+    edit(done.position, end, done.swapped);
+    done.length = static_cast<int>(done.swapped.size());
+    done.swapped = std::move(out);
 }
 
 int TextBuffer::undo()
 {
-    const EditHistory::Step& step = m_history.takeUndo();
-    applyInReverse(step);
+    EditHistory::Step& step = m_history.takeUndo();
+    for (auto edit = step.rbegin(); edit != step.rend(); ++edit)
+        swap(*edit);
     const TextEdit& first = step.first();
-    return first.position + static_cast<int>(first.removed.size());
+    return first.position + first.length;
 }
 
 int TextBuffer::redo()
 {
-    const EditHistory::Step& step = m_history.takeRedo();
-    for (const TextEdit& done : step)
-        edit(done.position, done.position + static_cast<int>(done.removed.size()), done.inserted);
+    EditHistory::Step& step = m_history.takeRedo();
+    for (TextEdit& edit : step)
+        swap(edit);
     const TextEdit& last = step.last();
-    return last.position + static_cast<int>(last.inserted.size());
+    return last.position + last.length;
 }

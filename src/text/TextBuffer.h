@@ -77,7 +77,9 @@ private:
     // Replaces the characters and the lines, with no history; `text` holds
     // line feeds only.
     void edit(int start, int end, QStringView text);
-    void applyInReverse(const EditHistory::Step& step);
+    // Undoes or redoes one edit: what it put in the text and what it took
+    // away change places.
+    void swap(TextEdit& done);
 
     GapVector<char16_t> m_units;
     LineIndex m_lines;
