@@ -1,5 +1,6 @@
 #include "TextPane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -137,6 +138,13 @@ void TextPane::setPlainTextUtf8(QByteArrayView text)
     showFromStart();
 }
 
+void TextPane::setPlainTextFrom(int position, const QString& text)
+{
+    m_buffer.replace(position, m_buffer.length(), text);
+    m_buffer.clearHistory();
+    showFromStart();
+}
+
 void TextPane::showFromStart()
 {
     const int oldCaret = m_caret;
@@ -157,7 +165,7 @@ void TextPane::replaceRange(int start, int end, const QString& text)
     replaceText(start, end, text, Merge::Never);
 }
 
-void TextPane::replaceText(int start, int end, QStringView text, Merge merge)
+void TextPane::replaceText(int start, int end, const QString& text, Merge merge)
 {
     const int oldCaret = m_caret;
     const int oldAnchor = m_anchor;
@@ -179,8 +187,28 @@ void TextPane::bufferChanged(int position, int removed, int added)
     m_shapes.textChanged(position, removed, added);
     updateScrollBars();
     viewport()->update();
+    tellScreenReaders(position, removed, added);
     emit contentsChange(position, removed, added);
     emit textChanged();
+}
+
+void TextPane::tellScreenReaders(int position, int removed, int added)
+{
+    if (!QAccessible::isActive())
+        return;
+    // As Qt's own panes tell it: the removed text as so many spaces.
+    const QString inserted = m_buffer.text(position, position + added);
+    const QString gone(removed, u' ');
+    if (removed == 0) {
+        QAccessibleTextInsertEvent event(this, position, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (added == 0) {
+        QAccessibleTextRemoveEvent event(this, position, gone);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, position, gone, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TextPane::setReadOnly(bool readOnly)
@@ -240,11 +268,22 @@ void TextPane::caretMoved(int oldCaret, int oldAnchor, Scroll scroll)
         ensureCaretVisible();
     startCaretBlink();
     viewport()->update();
-    if (m_caret != oldCaret)
+    const bool selectionMoved = (m_caret != oldCaret || m_anchor != oldAnchor) && (hasSelection() || oldCaret != oldAnchor);
+    if (m_caret != oldCaret) {
+        updateMicroFocus();
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent event(this, m_caret);
+            QAccessible::updateAccessibility(&event);
+        }
         emit cursorPositionChanged();
-    if (m_caret != oldCaret || m_anchor != oldAnchor) {
-        if (hasSelection() || oldCaret != oldAnchor)
-            emit selectionChanged();
+    }
+    if (selectionMoved) {
+        if (QAccessible::isActive()) {
+            QAccessibleTextSelectionEvent event(this, selectionStart(), selectionEnd());
+            event.setCursorPosition(m_caret);
+            QAccessible::updateAccessibility(&event);
+        }
+        emit selectionChanged();
     }
 }
 
@@ -371,9 +410,14 @@ int TextPane::positionAt(QPoint point) const
 
 QRect TextPane::caretRect() const
 {
-    const int line = m_buffer.lineAt(m_caret);
+    return rectAt(m_caret);
+}
+
+QRect TextPane::rectAt(int position) const
+{
+    const int line = m_buffer.lineAt(position);
     const QPointF origin = lineOrigin(line);
-    const qreal x = origin.x() + m_shapes.xOf(line, m_caret - m_buffer.lineStart(line));
+    const qreal x = origin.x() + m_shapes.xOf(line, position - m_buffer.lineStart(line));
     return QRectF(x, origin.y(), m_cursorWidth, m_shapes.lineHeight()).toAlignedRect();
 }
 
@@ -384,7 +428,8 @@ void TextPane::updateScrollBars()
     vertical->setRange(0, std::max(0, m_buffer.lineCount() - shown));
     vertical->setPageStep(shown);
     vertical->setSingleStep(1);
-    const int width = static_cast<int>(std::ceil(m_shapes.widestLine())) + 2 * Margin + m_cursorWidth;
+    // As wide as Qt's panes count their text: the widest line and its margins.
+    const int width = static_cast<int>(m_shapes.widestLine() + 2 * Margin);
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, width - viewport()->width()));
     horizontal->setPageStep(viewport()->width());
@@ -550,9 +595,9 @@ bool TextPane::handleEditingKey(QKeyEvent* event)
     else if (event->matches(QKeySequence::DeleteEndOfWord))
         deleteStep(LineShapes::Step::Word, true);
     else if (event->matches(QKeySequence::DeleteEndOfLine))
-        replaceText(m_caret, hasSelection() ? selectionEnd() : m_buffer.lineEnd(m_buffer.lineAt(m_caret)), {}, Merge::Never);
+        replaceText(m_caret, hasSelection() ? selectionEnd() : m_buffer.lineEnd(m_buffer.lineAt(m_caret)), QString(), Merge::Never);
     else if (matchesAny(*event, {QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator}))
-        replaceText(selectionStart(), selectionEnd(), u"\n", Merge::Typing);
+        replaceText(selectionStart(), selectionEnd(), QStringLiteral("\n"), Merge::Typing);
     else
         return false;
     return true;
@@ -590,11 +635,11 @@ bool TextPane::insertTyped(QKeyEvent* event)
 void TextPane::deleteStep(LineShapes::Step step, bool forward)
 {
     if (hasSelection()) {
-        replaceText(selectionStart(), selectionEnd(), {}, Merge::Never);
+        replaceText(selectionStart(), selectionEnd(), QString(), Merge::Never);
         return;
     }
     const int other = stepFrom(m_caret, step, forward);
-    replaceText(std::min(m_caret, other), std::max(m_caret, other), {}, Merge::Typing);
+    replaceText(std::min(m_caret, other), std::max(m_caret, other), QString(), Merge::Typing);
 }
 
 void TextPane::undo()
@@ -628,7 +673,7 @@ void TextPane::cut()
     if (m_readOnly || !hasSelection())
         return;
     copy();
-    replaceText(selectionStart(), selectionEnd(), {}, Merge::Never);
+    replaceText(selectionStart(), selectionEnd(), QString(), Merge::Never);
 }
 
 void TextPane::paste()
@@ -751,7 +796,7 @@ void TextPane::startDrag()
     const Qt::DropAction done = drag->exec(actions, Qt::MoveAction);
     // Moved into this pane, the drop itself took the text away.
     if (done == Qt::MoveAction && drag->target() != viewport() && drag->target() != this && !m_readOnly)
-        replaceText(selectionStart(), selectionEnd(), {}, Merge::Never);
+        replaceText(selectionStart(), selectionEnd(), QString(), Merge::Never);
 }
 
 void TextPane::dropCaretAt(QPoint point)
@@ -809,7 +854,7 @@ void TextPane::dropEvent(QDropEvent* event)
         const int length = selectionEnd() - selectionStart();
         if (position > selectionEnd())
             position -= length;
-        replaceText(selectionStart(), selectionEnd(), {}, Merge::Never);
+        replaceText(selectionStart(), selectionEnd(), QString(), Merge::Never);
     }
     setCaretPosition(position);
     insertFromMimeData(event->mimeData());
@@ -850,7 +895,7 @@ QMenu* TextPane::createStandardContextMenu()
         add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste"), QKeySequence::Paste, canPaste(), "edit-paste",
             &TextPane::paste);
         add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey, hasSelection(),
-            "edit-delete", [this] { replaceText(selectionStart(), selectionEnd(), {}, Merge::Never); });
+            "edit-delete", [this] { replaceText(selectionStart(), selectionEnd(), QString(), Merge::Never); });
     }
     menu->addSeparator();
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll, !m_buffer.isEmpty(),

@@ -33,6 +33,8 @@ public:
     void setPlainText(const QString& text);
     // The same for UTF-8 text, decoded straight into the pane's buffer.
     void setPlainTextUtf8(QByteArrayView text);
+    // The same for the text from `position` on, the text before it kept.
+    void setPlainTextFrom(int position, const QString& text);
     // The whole text, line breaks as '\n'.
     QString toPlainText() const { return m_buffer.text(); }
     // Puts `text` in place of the selection, as one step the user can undo.
@@ -61,6 +63,8 @@ public:
     void ensureCaretVisible();
     // Where the caret is drawn, in the viewport.
     QRect caretRect() const;
+    // Where the caret would be drawn at `position`.
+    QRect rectAt(int position) const;
     // The first line in view.
     int firstVisibleLine() const;
     // Where a point of the viewport falls in the text.
@@ -122,8 +126,10 @@ private:
 
     void bufferChanged(int position, int removed, int added);
     void showFromStart();
+    // Screen readers hear of every change, as of Qt's own panes.
+    void tellScreenReaders(int position, int removed, int added);
     // Every edit of the pane's own: the caret goes after the new text.
-    void replaceText(int start, int end, QStringView text, Merge merge);
+    void replaceText(int start, int end, const QString& text, Merge merge);
     bool handleEditingKey(QKeyEvent* event);
     bool handleMovingKey(QKeyEvent* event);
     void scrollByKey(QKeyEvent* event);

@@ -79,6 +79,16 @@ public:
         return m_items.get() + (index < m_gapStart ? index : index + m_gapLength);
     }
 
+    // Whether the items are the `count` items at `items`.
+    bool equals(const T* items, qsizetype count) const
+    {
+        if (count != size())
+            return false;
+        const qsizetype before = m_gapStart;
+        return std::memcmp(m_items.get(), items, sizeof(T) * std::size_t(before)) == 0
+            && std::memcmp(m_items.get() + before + m_gapLength, items + before, sizeof(T) * std::size_t(count - before)) == 0;
+    }
+
     // Adds `delta` to the items from `first` up to, not including, `last`.
     void addTo(qsizetype first, qsizetype last, T delta)
     {

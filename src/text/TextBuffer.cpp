@@ -44,11 +44,13 @@ QString TextBuffer::text(int start, int end) const
     return part;
 }
 
-QString TextBuffer::withLineFeeds(QStringView text)
+QString TextBuffer::withLineFeeds(QString text)
 {
-    QString kept = text.toString();
-    kept.truncate(keepLineFeeds(reinterpret_cast<char16_t*>(kept.data()), kept.size()));
-    return kept;
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::none_of(units, units + text.size(), isOtherLineBreak))
+        return text;
+    text.truncate(keepLineFeeds(reinterpret_cast<char16_t*>(text.data()), text.size()));
+    return text;
 }
 
 void TextBuffer::setText(QStringView text)
@@ -81,9 +83,9 @@ void TextBuffer::fill(qsizetype most, Fill write)
     emit changed(0, removed, length());
 }
 
-int TextBuffer::replace(int start, int end, QStringView text, Merge merge)
+int TextBuffer::replace(int start, int end, QString text, Merge merge)
 {
-    const QString kept = withLineFeeds(text);
+    const QString kept = withLineFeeds(std::move(text));
     if (start == end && kept.isEmpty())
         return start;
     const bool holdsLineBreak = kept.contains(u'\n') || lineAt(start) != lineAt(end);

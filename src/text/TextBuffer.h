@@ -37,6 +37,9 @@ public:
     QString text(int start, int end) const;
     QString lineText(int line) const { return text(lineStart(line), lineEnd(line)); }
 
+    // Whether the text is `text`, line breaks as the buffer keeps them.
+    bool equals(QStringView text) const { return m_units.equals(text.utf16(), text.size()); }
+
     // Counts every change of the text, whatever made it.
     int revision() const { return m_revision; }
 
@@ -47,7 +50,7 @@ public:
     // Puts `text` in place of the characters from `start` to `end`, as one
     // step of the history or part of the step under way; returns where the
     // inserted text ends.
-    int replace(int start, int end, QStringView text, Merge merge = Merge::Never);
+    int replace(int start, int end, QString text, Merge merge = Merge::Never);
 
     // The edits from here to endStep() are one step of the history.
     void beginStep() { m_history.beginStep(); }
@@ -62,8 +65,9 @@ public:
     int undo();
     int redo();
 
-    // `text` with its line breaks as the buffer keeps them.
-    static QString withLineFeeds(QStringView text);
+    // `text` with its line breaks as the buffer keeps them (the same
+    // string, not a copy, when they are so already).
+    static QString withLineFeeds(QString text);
 
 signals:
     // `removed` characters at `position` gave way to `added` ones.

@@ -412,7 +412,7 @@ void TextPaneTest::longLinePlacesAgreeWithWholeLayout()
         QCOMPARE(pane.positionAt(caret.center()), position);
     }
     QCOMPARE(pane.horizontalScrollBar()->maximum() + pane.viewport()->width(),
-             qCeil(laidOut.naturalTextWidth()) + 2 * 4 + pane.cursorWidth());
+             static_cast<int>(laidOut.naturalTextWidth() + 2 * 4));
 }
 
 void TextPaneTest::typingInALongLineKeepsItsPlaces()
