@@ -24,7 +24,6 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTextBlock>
 
 namespace {
 
@@ -85,9 +84,10 @@ void BM_AppendOneLineAtATime(benchmark::State& state)
     ShownForm& form = fixture.form;
     for (auto _ : state) {
         form.ResultMemo->clearLines();
-        for (QTextBlock block = form.SourceMemo->document()->begin(); block.isValid() && block.length() > 1;
-             block = block.next())
-            form.ResultMemo->appendPlainText(form.ProcessLine(block.text()));
+        for (int line = 0; line < form.SourceMemo->lineCount(); ++line) {
+            const int end = form.ResultMemo->buffer().length();
+            form.ResultMemo->replaceRange(end, end, form.ProcessLine(form.SourceMemo->line(line)) + u'\n');
+        }
         paintOutput(form);
     }
 }
@@ -246,12 +246,12 @@ void BM_TypingBurstWithAuto(benchmark::State& state)
 {
     MixedFixture fixture(5);
     ShownForm& form = fixture.form;
-    form.SourceMemo->moveCursor(QTextCursor::End);
+    form.SourceMemo->moveCaret(QTextCursor::End);
     int outputChanges = 0;
     QElapsedTimer clock;
     clock.start();
     qint64 lastChange = 0;
-    QObject::connect(form.ResultMemo, &QPlainTextEdit::textChanged, [&] {
+    QObject::connect(form.ResultMemo, &TextPane::textChanged, [&] {
         ++outputChanges;
         lastChange = clock.elapsed();
     });

@@ -1,21 +1,11 @@
 #include "CodePointIndex.h"
 
-#include <QTextDocument>
-
 #include <algorithm>
 
-CodePointIndex& CodePointIndex::of(QTextDocument& document)
+CodePointIndex::CodePointIndex(const TextBuffer& text)
+    : m_text(text)
 {
-    if (auto* index = document.findChild<CodePointIndex*>(QString(), Qt::FindDirectChildrenOnly))
-        return *index;
-    return *new CodePointIndex(document);
-}
-
-CodePointIndex::CodePointIndex(QTextDocument& document)
-    : QObject(&document)
-    , m_document(document)
-{
-    connect(&document, &QTextDocument::contentsChange, this, [this] { m_current = false; });
+    connect(&text, &TextBuffer::changed, this, [this] { m_current = false; });
 }
 
 void CodePointIndex::refresh()
@@ -23,7 +13,7 @@ void CodePointIndex::refresh()
     if (m_current)
         return;
     m_lowSurrogates.clear();
-    const QString text = m_document.toRawText();
+    const QString text = m_text.text();
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at].isLowSurrogate())
             m_lowSurrogates.push_back(static_cast<int>(at));
@@ -58,7 +48,7 @@ int CodePointIndex::positionOf(int codePoint)
 
 int CodePointIndex::codePoints()
 {
-    return codePointAt(m_document.characterCount() - 1);
+    return codePointAt(m_text.length());
 }
 
 int CodePointIndex::codePointsRemoved(int position, int removed)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "text/TextBuffer.h"
+
 #include <QObject>
 
 #include <vector>
 
-class QTextDocument;
-
-// Where a document's characters (code points) stand among its UTF-16 units,
+// Where a text's characters (code points) stand among its UTF-16 units,
 // which is how Qt counts positions: screen readers count characters, so an
-// emoji is one character to them and two units to Qt. Kept for one document,
+// emoji is one character to them and two units to Qt. Kept for one text,
 // as the second halves of its surrogate pairs, and found anew on the first
 // question after each change of the text.
 class CodePointIndex : public QObject
@@ -16,15 +16,13 @@ class CodePointIndex : public QObject
     Q_OBJECT
 
 public:
-    // The index of `document`, made on first use and kept beside it.
-    static CodePointIndex& of(QTextDocument& document);
+    explicit CodePointIndex(const TextBuffer& text);
 
     // The characters before a UTF-16 position.
     int codePointAt(int position);
     // The UTF-16 position of a character's start.
     int positionOf(int codePoint);
-    // How many characters the text has, its last paragraph's end not
-    // counted (as QTextDocument::characterCount() counts it).
+    // How many characters the text has.
     int codePoints();
 
     // While a change is told, before the index has heard of it: how many
@@ -34,10 +32,9 @@ public:
     int codePointsRemoved(int position, int removed);
 
 private:
-    explicit CodePointIndex(QTextDocument& document);
     void refresh();
 
-    QTextDocument& m_document;
+    const TextBuffer& m_text;
     std::vector<int> m_lowSurrogates; // sorted
     bool m_current = false;
 };

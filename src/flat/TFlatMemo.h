@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CodePointIndex.h"
+#include "pane/TextPane.h"
+
 #include <QColor>
-#include <QPlainTextEdit>
 
 // A text pane with a flat three-pixel frame: the outer pixel in
 // ColorBorder, the inner two, the text area and the scroll-bar corner in
@@ -12,7 +14,7 @@
 //
 // Its text is also a list of lines: an empty last line (after a final line
 // break) is not counted, so an empty pane has no lines.
-class TFlatMemo : public QPlainTextEdit
+class TFlatMemo : public TextPane
 {
     Q_OBJECT
     Q_PROPERTY(QColor ColorFlat READ colorFlat WRITE setColorFlat)
@@ -21,16 +23,10 @@ class TFlatMemo : public QPlainTextEdit
 
 public:
     static constexpr int FrameWidth = 3;
-    // A line at least this long keeps its laid-out glyphs while the caret
-    // is in it, is drawn from the characters in view, and there the caret
-    // stays lit instead of blinking (see keepCaretLineLayout(),
-    // paintCaretLineInPart() and steadyCaretOnLongLine()).
-    static constexpr int LongLine = 10'000;
     // The largest file the pane loads: 64 MiB.
     static constexpr qint64 DefaultCapacity = qint64(64) << 20;
 
     explicit TFlatMemo(QWidget* parent = nullptr);
-    ~TFlatMemo() override;
 
     QColor colorFlat() const { return m_colorFlat; }
     void setColorFlat(const QColor& color);
@@ -55,30 +51,26 @@ public:
     // past capacity() characters.
     bool pasteFromClipboard();
 
-    // Replaces the whole text as showText() does, drawing suspended until
-    // it is done, with one changed() and as one step the user can undo;
-    // the same text leaves the pane untouched, caret and scroll position
+    // Replaces the whole text, with one changed() and as one step the user
+    // can undo, the caret at the start and scrolled to the top left; the
+    // same text leaves the pane untouched, caret and scroll position
     // included. (A file's text, when loading.)
     void replaceText(const QString& text);
 
-    // Sets the whole text as setPlainText() does (caret at the start,
-    // scrolled to the top left, no undo history, no changed()), but edits
-    // only the lines that differ when the new text shares most of its lines
-    // with the present one, at its start and end: those keep their layout.
-    // (A conversion's output, which a keystroke changes in a line or two.)
-    void showText(const QString& text);
+    // Sets the whole text to UTF-8 `text` as setPlainText() does (caret at
+    // the start, scrolled to the top left, no undo history, no changed()),
+    // decoded straight into the pane. (A conversion's output.)
+    void showText(QByteArrayView text);
     // The same for the lines from `line` on, the lines before it kept as
     // they are: `text` takes the place of all the text from that line's
     // start.
-    void showTextFrom(int line, const QString& text);
+    void showTextFrom(int line, QByteArrayView text);
 
-    // The characters from `start` to `end`, as text() gives them.
-    QString text(int start, int end) const;
-
+    // The characters from `start` to `end`; line breaks are '\n'.
+    QString text(int start, int end) const { return buffer().text(start, end); }
     // The pane's whole text, every character as it was put in; line breaks
-    // are '\n'. (toPlainText() turns no-break spaces into spaces and U+2028
-    // into line breaks.)
-    QString text() const;
+    // are '\n'.
+    QString text() const { return buffer().text(); }
 
     // The most characters the pane takes, whichever way the text comes
     // (typed, pasted, dropped or loaded), counted as lengthInPane() does.
@@ -93,6 +85,9 @@ public:
     // The key press the pane is handling, or nullptr: lets a change
     // handler tell typing from other changes.
     const QKeyEvent* keyInProgress() const { return m_keyInProgress; }
+
+    // Where the characters (code points) stand among the text's UTF-16 units.
+    CodePointIndex& codePoints() const { return m_codePoints; }
 
     int lineCount() const;
     QString line(int index) const;
@@ -124,7 +119,6 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     // Every paste (command, keys, context menu, middle button, drop) takes
     // plain text only and comes through here.
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -134,7 +128,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     // Runs one piece of event handling; the text changes it makes raise
@@ -143,42 +136,11 @@ private:
     bool asOneEdit(Handler handle);
     void updateColors();
     void paintFrame();
-    // Qt drops a line's shaped glyphs after every paint, so each blink of
-    // the caret would shape its whole line again: on a long line that is
-    // most of a second. The caret's line keeps them; only that one, so
-    // memory stays bounded.
-    void keepCaretLineLayout();
-    // Each blink repaints the caret's whole line, tens of milliseconds on a
-    // long one: while the focused caret stands in a long line it does not
-    // blink, so that the program rests. (The flash time is the
-    // application's; the pane that stopped it starts it again.)
-    void steadyCaretOnLongLine();
-    // Each key typed or caret move in a long line repaints it: the caret's
-    // long line is drawn from a LineWindow of the characters in view, the
-    // other lines as Qt draws them. False, having drawn nothing, when that
-    // line is not in view or cannot be cut.
-    bool paintCaretLineInPart(const QRect& paintArea);
-    // The characters from `start` to `end` as the document keeps them: line
-    // breaks are paragraph separators. (The panes' own edits compare with
-    // it as it is, sparing a pass that rewrites them.)
-    QString rawText(int start, int end) const;
     // Whether a drag brings files for the pane to tell of, not text.
     bool takesFiles(const QMimeData* data) const;
     // Whether `inserted` fits in place of `replaced` characters.
     bool fits(const QString& inserted, qint64 replaced) const;
-    // Whether a replacement of the text is a step of the undo history, or
-    // drops it as setPlainText() does.
-    enum class Undo
-    {
-        Kept,
-        Dropped,
-    };
-    // The work of showText() and replaceText(): `present` is the text from
-    // `start` to the end, its line breaks paragraph separators or line feeds.
-    void replaceLines(const QString& present, const QString& replacement, int start, Undo undo);
-    // The part of a painted area that Qt's own paint draws in: the
-    // document's right margin stays clear, all but a caret's width.
-    QRect leftOfRightMargin(QRect area) const;
+    void textChangedBy(int removed, int added);
 
     // First: events reach event() while the members below are still being
     // made (creating the scroll corner sends one).
@@ -192,7 +154,5 @@ private:
     QColor m_colorFocused;
     QColor m_colorBorder;
     QWidget* m_scrollCorner;
-    QTextCursor m_keptLayoutLine; // in the line whose layout is kept
-    static inline TFlatMemo* s_caretStoppedBy = nullptr;
-    static inline int s_flashTimeBeforeStop = 0;
+    mutable CodePointIndex m_codePoints{buffer()};
 };

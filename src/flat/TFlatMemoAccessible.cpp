@@ -3,10 +3,7 @@
 #include "CodePointIndex.h"
 #include "TFlatMemo.h"
 
-#include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <memory>
@@ -15,12 +12,40 @@ namespace {
 
 CodePointIndex& indexOf(const TFlatMemo& memo)
 {
-    return CodePointIndex::of(*memo.document());
+    return memo.codePoints();
 }
 
-int documentEnd(const TFlatMemo& memo)
+int textEnd(const TFlatMemo& memo)
 {
-    return memo.document()->characterCount() - 1;
+    return memo.buffer().length();
+}
+
+// Where the character after `position` ends: a whole character, a pair of
+// UTF-16 units or a cluster with its marks.
+int nextCharacter(const TFlatMemo& memo, int position)
+{
+    const TextBuffer& text = memo.buffer();
+    const int line = text.lineAt(position);
+    const int lineStart = text.lineStart(line);
+    const int lineEnd = text.lineEnd(line);
+    if (position >= lineEnd)
+        return std::min(position + 1, text.length());
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.lineText(line));
+    clusters.setPosition(position - lineStart);
+    return lineStart + static_cast<int>(clusters.toNextBoundary());
+}
+
+// Where the character before `position` starts.
+int previousCharacter(const TFlatMemo& memo, int position)
+{
+    const TextBuffer& text = memo.buffer();
+    const int line = text.lineAt(position);
+    const int lineStart = text.lineStart(line);
+    if (position <= lineStart)
+        return std::max(position - 1, 0);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.lineText(line));
+    clusters.setPosition(position - lineStart);
+    return lineStart + static_cast<int>(clusters.toPreviousBoundary());
 }
 
 // The boundaries of `type` in a line's text around `at`, found as Qt's
@@ -126,7 +151,7 @@ TFlatMemo* TFlatMemoAccessible::memo() const
 int TFlatMemoAccessible::positionOf(int offset) const
 {
     const int position = indexOf(*memo()).positionOf(std::max(offset, 0));
-    return std::min(position, documentEnd(*memo()));
+    return std::min(position, textEnd(*memo()));
 }
 
 int TFlatMemoAccessible::offsetOf(int position) const
@@ -163,24 +188,20 @@ QString TFlatMemoAccessible::text(QAccessible::Text textType) const
 void TFlatMemoAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = 0;
-    const QTextCursor cursor = memo()->textCursor();
-    if (selectionIndex != 0 || !cursor.hasSelection())
+    if (selectionIndex != 0 || !memo()->hasSelection())
         return;
-    *startOffset = offsetOf(cursor.selectionStart());
-    *endOffset = offsetOf(cursor.selectionEnd());
+    *startOffset = offsetOf(memo()->selectionStart());
+    *endOffset = offsetOf(memo()->selectionEnd());
 }
 
 int TFlatMemoAccessible::selectionCount() const
 {
-    return memo()->textCursor().hasSelection() ? 1 : 0;
+    return memo()->hasSelection() ? 1 : 0;
 }
 
-QTextCursor TFlatMemoAccessible::cursorOver(int startOffset, int endOffset) const
+void TFlatMemoAccessible::select(int startOffset, int endOffset)
 {
-    QTextCursor cursor(memo()->document());
-    cursor.setPosition(positionOf(startOffset));
-    cursor.setPosition(positionOf(endOffset), QTextCursor::KeepAnchor);
-    return cursor;
+    memo()->setSelection(positionOf(startOffset), positionOf(endOffset));
 }
 
 void TFlatMemoAccessible::addSelection(int startOffset, int endOffset)
@@ -190,27 +211,24 @@ void TFlatMemoAccessible::addSelection(int startOffset, int endOffset)
 
 void TFlatMemoAccessible::removeSelection(int selectionIndex)
 {
-    if (selectionIndex != 0)
-        return;
-    QTextCursor cursor = memo()->textCursor();
-    cursor.clearSelection();
-    memo()->setTextCursor(cursor);
+    if (selectionIndex == 0)
+        memo()->setCaretPosition(memo()->caretPosition());
 }
 
 void TFlatMemoAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0)
-        memo()->setTextCursor(cursorOver(startOffset, endOffset));
+        select(startOffset, endOffset);
 }
 
 int TFlatMemoAccessible::cursorPosition() const
 {
-    return offsetOf(memo()->textCursor().position());
+    return offsetOf(memo()->caretPosition());
 }
 
 void TFlatMemoAccessible::setCursorPosition(int position)
 {
-    memo()->setTextCursor(cursorOver(position, position));
+    select(position, position);
 }
 
 QString TFlatMemoAccessible::text(int startOffset, int endOffset) const
@@ -229,23 +247,20 @@ int TFlatMemoAccessible::characterCount() const
 
 std::pair<int, int> TFlatMemoAccessible::unitAround(int position, QAccessible::TextBoundaryType boundaryType) const
 {
-    const int end = documentEnd(*memo());
-    const QTextBlock line = memo()->document()->findBlock(position);
-    const int lineStart = line.position();
+    const TextBuffer& text = memo()->buffer();
+    const int end = text.length();
+    const int line = text.lineAt(position);
+    const int lineStart = text.lineStart(line);
     // A line's unit takes its line break with it, as screen readers read lines.
-    const int lineEnd = std::min(lineStart + line.length(), end);
+    const int lineEnd = std::min(text.lineEnd(line) + 1, end);
     switch (boundaryType) {
-    case QAccessible::CharBoundary: {
-        QTextCursor cursor(memo()->document());
-        cursor.setPosition(position);
-        cursor.movePosition(QTextCursor::NextCharacter);
-        return {position, cursor.position()};
-    }
+    case QAccessible::CharBoundary:
+        return {position, nextCharacter(*memo(), position)};
     case QAccessible::WordBoundary:
     case QAccessible::SentenceBoundary: {
         const auto type = boundaryType == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                     : QTextBoundaryFinder::Sentence;
-        const auto [start, stop] = boundariesIn(line.text(), position - lineStart, type);
+        const auto [start, stop] = boundariesIn(text.lineText(line), position - lineStart, type);
         return {lineStart + start, lineStart + stop};
     }
     case QAccessible::LineBoundary:
@@ -281,10 +296,7 @@ QString TFlatMemoAccessible::textBeforeOffset(int offset, QAccessible::TextBound
     if (unitStart == 0)
         return {};
     // The character before, whole: a unit's start may follow an emoji.
-    QTextCursor before(memo()->document());
-    before.setPosition(unitStart);
-    before.movePosition(QTextCursor::PreviousCharacter);
-    return unitText(unitAround(before.position(), boundaryType), startOffset, endOffset);
+    return unitText(unitAround(previousCharacter(*memo(), unitStart), boundaryType), startOffset, endOffset);
 }
 
 QString TFlatMemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -294,16 +306,14 @@ QString TFlatMemoAccessible::textAfterOffset(int offset, QAccessible::TextBounda
     if (offset < 0 || offset >= characterCount())
         return {};
     const int after = unitAround(positionOf(offset), boundaryType).second;
-    if (after >= documentEnd(*memo()))
+    if (after >= textEnd(*memo()))
         return {};
     return unitText(unitAround(after, boundaryType), startOffset, endOffset);
 }
 
 QRect TFlatMemoAccessible::characterRect(int offset) const
 {
-    QTextCursor cursor(memo()->document());
-    cursor.setPosition(positionOf(offset));
-    QRect caret = memo()->cursorRect(cursor);
+    QRect caret = memo()->rectAt(positionOf(offset));
     caret.setWidth(std::max(caret.width(), memo()->fontMetrics().averageCharWidth()));
     return QRect(memo()->viewport()->mapToGlobal(caret.topLeft()), caret.size());
 }
@@ -313,15 +323,14 @@ int TFlatMemoAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint inView = memo()->viewport()->mapFromGlobal(point);
     if (!memo()->viewport()->rect().contains(inView))
         return -1;
-    return offsetOf(memo()->cursorForPosition(inView).position());
+    return offsetOf(memo()->positionAt(inView));
 }
 
 // The caret goes to the text's start, which then scrolls into view.
 void TFlatMemoAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
     Q_UNUSED(endIndex);
-    memo()->setTextCursor(cursorOver(startIndex, startIndex));
-    memo()->ensureCursorVisible();
+    select(startIndex, startIndex);
 }
 
 QString TFlatMemoAccessible::attributes(int offset, int* startOffset, int* endOffset) const
@@ -345,9 +354,6 @@ void TFlatMemoAccessible::insertText(int offset, const QString& text)
 
 void TFlatMemoAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
-    if (memo()->isReadOnly())
-        return;
-    QTextCursor range = cursorOver(startOffset, endOffset);
-    range.insertText(text);
-    memo()->setTextCursor(range);
+    if (!memo()->isReadOnly())
+        memo()->replaceRange(positionOf(startOffset), positionOf(endOffset), text);
 }

@@ -5,7 +5,6 @@
 #include <utility>
 
 class TFlatMemo;
-class QTextCursor;
 
 // A text pane as a screen reader sees it: editable text (read-only for the
 // output pane), multi-line, whose every offset (character count, caret,
@@ -55,13 +54,14 @@ public:
 
 private:
     TFlatMemo* memo() const;
-    // Between characters and the document's positions (UTF-16 units).
+    // Between characters and the text's positions (UTF-16 units).
     int positionOf(int offset) const;
     int offsetOf(int position) const;
-    // The unit of text of `boundaryType` around the document position
-    // `position`, as document positions.
+    // The unit of text of `boundaryType` around the text position
+    // `position`, as text positions.
     std::pair<int, int> unitAround(int position, QAccessible::TextBoundaryType boundaryType) const;
     // The text of a unit, its offsets in characters written out.
     QString unitText(std::pair<int, int> unit, int* startOffset, int* endOffset) const;
-    QTextCursor cursorOver(int startOffset, int endOffset) const;
+    // Selects from one character offset to another, the caret at the second.
+    void select(int startOffset, int endOffset);
 };

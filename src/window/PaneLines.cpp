@@ -2,13 +2,10 @@
 
 #include "flat/TFlatMemo.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-
 PaneLines::PaneLines(const TFlatMemo& pane)
     : m_pane(pane)
 {
-    connect(pane.document(), &QTextDocument::contentsChange, this, &LineSource::changed);
+    connect(&pane, &TextPane::contentsChange, this, &LineSource::changed);
 }
 
 int PaneLines::lineCount() const
@@ -18,7 +15,7 @@ int PaneLines::lineCount() const
 
 int PaneLines::length() const
 {
-    return m_pane.document()->characterCount() - 1;
+    return m_pane.buffer().length();
 }
 
 QString PaneLines::text() const
@@ -33,11 +30,10 @@ QString PaneLines::text(int start, int end) const
 
 int PaneLines::lineStart(int line) const
 {
-    return m_pane.document()->findBlockByNumber(line).position();
+    return m_pane.buffer().lineStart(line);
 }
 
 int PaneLines::lineAt(int position) const
 {
-    const QTextBlock line = m_pane.document()->findBlock(position);
-    return line.isValid() ? line.blockNumber() : m_pane.document()->blockCount() - 1;
+    return m_pane.buffer().lineAt(position);
 }

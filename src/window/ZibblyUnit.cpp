@@ -23,7 +23,6 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextBlock>
 #include <QUrl>
 
 #include <algorithm>
@@ -258,11 +257,11 @@ void TForm1::showRunOutput()
     // the lines that changed, which after a keystroke are one or two. A
     // pane that still shows this run's output as it was takes only the
     // lines from the first that changed.
-    if (m_run->shownAt() == ResultMemo->document()->revision())
-        ResultMemo->showTextFrom(m_run->firstChangedLine(), QString::fromUtf8(m_run->changedOutput()));
+    if (m_run->shownAt() == ResultMemo->buffer().revision())
+        ResultMemo->showTextFrom(m_run->firstChangedLine(), m_run->changedOutput());
     else
-        ResultMemo->showText(QString::fromStdString(m_run->output()));
-    m_run->setShownAt(ResultMemo->document()->revision());
+        ResultMemo->showText(m_run->output());
+    m_run->setShownAt(ResultMemo->buffer().revision());
 }
 
 void TForm1::finishPausedRun()
@@ -275,17 +274,13 @@ void TForm1::SetMemoLine(TFlatMemo* memo, int line)
 {
     // The line with its line break, the caret at its start so that the
     // line itself is what scrolls into view.
-    QTextCursor cursor(memo->document());
+    const TextBuffer& text = memo->buffer();
     if (line >= 0 && line < memo->lineCount()) {
-        const QTextBlock block = memo->document()->findBlockByNumber(line);
-        const QTextBlock next = block.next();
-        cursor.setPosition(next.isValid() ? next.position() : block.position() + block.length() - 1);
-        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+        const int end = line + 1 < text.lineCount() ? text.lineStart(line + 1) : text.lineEnd(line);
+        memo->setSelection(end, text.lineStart(line));
     } else {
-        cursor.movePosition(QTextCursor::End);
+        memo->setCaretPosition(text.length());
     }
-    memo->setTextCursor(cursor);
-    memo->ensureCursorVisible();
 }
 
 void TForm1::FlatSpeedButton2Click()
@@ -297,10 +292,11 @@ void TForm1::FlatSpeedButton2Click()
         SourceMemo->clearLines();
         return;
     }
-    const QTextCursor caret = SourceMemo->textCursor();
+    const int anchor = SourceMemo->anchorPosition();
+    const int caret = SourceMemo->caretPosition();
     SourceMemo->selectAll();
     if (!SourceMemo->pasteFromClipboard()) // its change converts, with Auto ticked
-        SourceMemo->setTextCursor(caret);
+        SourceMemo->setSelection(anchor, caret);
 }
 
 void TForm1::FlatSpeedButton3Click()

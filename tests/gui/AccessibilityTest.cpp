@@ -279,7 +279,7 @@ void AccessibilityTest::panesCountCharactersNotUnits()
 {
     TFlatMemo* input = m_form->SourceMemo;
     input->setPlainText(Emoji + Emoji + Emoji + QStringLiteral("abc\n") + Emoji + QStringLiteral("d"));
-    input->moveCursor(QTextCursor::End);
+    input->moveCaret(QTextCursor::End);
     QAccessibleTextInterface* text = readerView("SourceMemo")->textInterface();
     QVERIFY(text);
     QCOMPARE(text->characterCount(), 9);
@@ -290,10 +290,10 @@ void AccessibilityTest::panesCountCharactersNotUnits()
     QCOMPARE(text->text(0, -1), input->text());
 
     text->setCursorPosition(8);
-    QCOMPARE(input->textCursor().position(), 12); // after the second line's emoji
+    QCOMPARE(input->caretPosition(), 12); // after the second line's emoji
     QCOMPARE(text->cursorPosition(), 8);
     text->setSelection(0, 1, 3);
-    QCOMPARE(input->textCursor().selectedText(), Emoji + Emoji);
+    QCOMPARE(input->selectedText(), Emoji + Emoji);
     int start = -1;
     int end = -1;
     text->selection(0, &start, &end);

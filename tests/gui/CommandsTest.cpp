@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,7 +110,7 @@ private:
     {
         m_form->setStretchTime(std::chrono::milliseconds(0));
         m_form->SourceMemo->setPlainText(manyLines());
-        m_form->SourceMemo->moveCursor(QTextCursor::End);
+        m_form->SourceMemo->moveCaret(QTextCursor::End);
         m_form->SourceMemo->setFocus();
         m_form->LeetText->setChecked(true);
         m_form->BackwardsText->setChecked(true);
@@ -167,7 +166,7 @@ void CommandsTest::perform(Action action)
     case Action::Enter: QTest::keyClick(input, Qt::Key_Return); break;
     case Action::Backspace: QTest::keyClick(input, Qt::Key_Backspace); break;
     case Action::Delete:
-        input->moveCursor(QTextCursor::Start);
+        input->moveCaret(QTextCursor::Start);
         QTest::keyClick(input, Qt::Key_Delete);
         break;
     case Action::Undo: QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier); break;
@@ -243,7 +242,7 @@ void CommandsTest::autoConversions()
     QFETCH(Action, action);
     QFETCH(int, runs);
     m_form->SourceMemo->setPlainText(QStringLiteral("some input"));
-    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->SourceMemo->moveCaret(QTextCursor::End);
     m_form->SourceMemo->setFocus();
     QTest::keyClick(m_form->SourceMemo, Qt::Key_A); // something to undo
     m_form->LeetText->setChecked(true);
@@ -266,7 +265,7 @@ void CommandsTest::keystrokesThatWaitedConvertOnceAfterTheLast()
 {
     TFlatMemo* input = m_form->SourceMemo;
     input->setPlainText(QStringLiteral("go"));
-    input->moveCursor(QTextCursor::End);
+    input->moveCaret(QTextCursor::End);
     input->setFocus();
     m_form->LeetText->setChecked(true);
     m_form->Auto->setChecked(true);
@@ -322,37 +321,28 @@ void CommandsTest::pausedRunTakesTheKeysTypedMeanwhile()
     for (int k = 0; k < stretchesFirst; ++k)
         QCoreApplication::processEvents(); // one stretch each
     QCOMPARE(counter.runs(), 0);
-    QTextCursor caret = input->textCursor();
-    const auto caretToLine = [&](int line) {
-        caret.setPosition(input->document()->findBlockByNumber(line).position());
-    };
+    const auto lineStart = [&](int line) { return input->buffer().lineStart(line); };
     switch (typing) {
     case Typing::AtTheEnd: QTest::keyClicks(input, QStringLiteral(" more")); break;
     case Typing::AtTheStart:
-        input->moveCursor(QTextCursor::Start);
+        input->moveCaret(QTextCursor::Start);
         QTest::keyClicks(input, QStringLiteral("go "));
         break;
     case Typing::EnterInAConvertedLine:
-        caretToLine(100);
-        caret.movePosition(QTextCursor::NextWord);
-        input->setTextCursor(caret);
+        input->setCaretPosition(lineStart(100));
+        input->moveCaret(QTextCursor::NextWord);
         QTest::keyClick(input, Qt::Key_Return);
         break;
     case Typing::BackspaceJoiningLines:
-        caretToLine(10);
-        input->setTextCursor(caret);
+        input->setCaretPosition(lineStart(10));
         QTest::keyClick(input, Qt::Key_Backspace);
         break;
     case Typing::DeletingLines:
-        caretToLine(5);
-        caret.setPosition(input->document()->findBlockByNumber(200).position(), QTextCursor::KeepAnchor);
-        input->setTextCursor(caret);
+        input->setSelection(lineStart(5), lineStart(200));
         QTest::keyClick(input, Qt::Key_Delete);
         break;
     case Typing::DeletingTheLastLines:
-        caretToLine(5990);
-        caret.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        input->setTextCursor(caret);
+        input->setSelection(lineStart(5990), input->buffer().length());
         QTest::keyClick(input, Qt::Key_Delete);
         break;
     }
@@ -430,7 +420,7 @@ void CommandsTest::keyGoesOnFromTheLastRun()
     for (int k = 0; k < 1000; ++k)
         text += QStringLiteral("going %1\n").arg(k);
     input->setPlainText(text + QStringLiteral("the end"));
-    input->moveCursor(QTextCursor::End);
+    input->moveCaret(QTextCursor::End);
     input->setFocus();
     m_form->ZibblyCase->setChecked(zibblyCase);
     m_form->BackwardsText->setChecked(true);
@@ -440,7 +430,7 @@ void CommandsTest::keyGoesOnFromTheLastRun()
         m_form->LeetText->setChecked(true);
     if (!textSince.isEmpty()) {
         input->setPlainText(textSince);
-        input->moveCursor(QTextCursor::End);
+        input->moveCaret(QTextCursor::End);
     }
     if (outputChangedSince)
         m_form->ResultMemo->setPlainText(QStringLiteral("changed"));
@@ -462,10 +452,7 @@ void CommandsTest::keyDeletingTheLastLinesAfterARun()
     m_form->LeetText->setChecked(true);
     m_form->FlatSpeedButton1Click();
     m_form->Auto->setChecked(true);
-    QTextCursor caret = input->textCursor();
-    caret.setPosition(input->document()->findBlockByNumber(2).position());
-    caret.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    input->setTextCursor(caret);
+    input->setSelection(input->buffer().lineStart(2), input->buffer().length());
     input->setFocus();
     QTest::keyClick(input, Qt::Key_Delete);
     QCOMPARE(m_form->ResultMemo->text(), QStringLiteral("0n3\ntw0\n"));
@@ -507,7 +494,7 @@ void CommandsTest::fromClipboard()
     QApplication::clipboard()->setText(clipboard);
     m_form->FlatSpeedButton2Click();
     QCOMPARE(m_form->SourceMemo->toPlainText(), input);
-    QCOMPARE(m_form->SourceMemo->textCursor().position(), input.size());
+    QCOMPARE(m_form->SourceMemo->caretPosition(), input.size());
 }
 
 void CommandsTest::fromClipboardWithoutTextKeepsTheOutput()
@@ -530,9 +517,8 @@ void CommandsTest::toClipboard()
     m_form->FlatSpeedButton1Click();
     m_form->FlatSpeedButton3Click();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\ntwo\nthree\n"));
-    const QTextCursor selection = m_form->ResultMemo->textCursor();
-    QCOMPARE(selection.selectionStart(), 0);
-    QCOMPARE(selection.selectionEnd(), m_form->ResultMemo->toPlainText().size());
+    QCOMPARE(m_form->ResultMemo->selectionStart(), 0);
+    QCOMPARE(m_form->ResultMemo->selectionEnd(), m_form->ResultMemo->toPlainText().size());
 }
 
 void CommandsTest::toClipboardWithEmptyOutputKeepsTheClipboard()
@@ -545,12 +531,12 @@ void CommandsTest::toClipboardWithEmptyOutputKeepsTheClipboard()
 void CommandsTest::loadReplacesTheTextCaretAtStart()
 {
     m_form->SourceMemo->setPlainText(QStringLiteral("old"));
-    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->SourceMemo->moveCaret(QTextCursor::End);
     writeBytes(m_dir.filePath("in.txt"), "first\rsecond\nthird\r\n");
     answerDialogs(m_dir.filePath("in.txt"));
     m_form->FlatSpeedButton4Click();
     QCOMPARE(m_form->SourceMemo->toPlainText(), QStringLiteral("first\nsecond\nthird\n"));
-    QCOMPARE(m_form->SourceMemo->textCursor().position(), 0);
+    QCOMPARE(m_form->SourceMemo->caretPosition(), 0);
     QCOMPARE(m_form->SourceMemo->verticalScrollBar()->value(), 0);
 }
 
@@ -560,16 +546,14 @@ void CommandsTest::loadingTheSameTextLeavesThePaneUntouched()
     for (int i = 0; i < 200; ++i)
         text += QStringLiteral("line %1\n").arg(i);
     m_form->SourceMemo->setPlainText(text);
-    QTextCursor cursor = m_form->SourceMemo->textCursor();
-    cursor.setPosition(500);
-    m_form->SourceMemo->setTextCursor(cursor);
+    m_form->SourceMemo->setCaretPosition(500);
     m_form->SourceMemo->verticalScrollBar()->setValue(40);
     QByteArray bytes = text.toUtf8();
     bytes.replace("\n", "\r\n");
     writeBytes(m_dir.filePath("same.txt"), bytes);
     answerDialogs(m_dir.filePath("same.txt"));
     m_form->FlatSpeedButton4Click();
-    QCOMPARE(m_form->SourceMemo->textCursor().position(), 500);
+    QCOMPARE(m_form->SourceMemo->caretPosition(), 500);
     QCOMPARE(m_form->SourceMemo->verticalScrollBar()->value(), 40);
 }
 
@@ -676,7 +660,7 @@ void CommandsTest::pasteFromAnEmptyClipboard()
     // A clipboard that nobody owns offers no format at all.
     QFETCH(PastePath, path);
     m_form->SourceMemo->setPlainText(QStringLiteral("kept"));
-    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->SourceMemo->moveCaret(QTextCursor::End);
     m_form->Auto->setChecked(true);
     QApplication::clipboard()->setMimeData(new QMimeData);
     GaugeRecorder counter(*m_form);
@@ -697,7 +681,7 @@ void CommandsTest::pasteBeyondTheCapacity()
     QFETCH(PastePath, path);
     m_form->SourceMemo->setCapacity(10);
     m_form->SourceMemo->setPlainText(QStringLiteral("12345"));
-    m_form->SourceMemo->moveCursor(QTextCursor::End);
+    m_form->SourceMemo->moveCaret(QTextCursor::End);
     m_form->Auto->setChecked(true);
     GaugeRecorder counter(*m_form);
 
@@ -705,8 +689,8 @@ void CommandsTest::pasteBeyondTheCapacity()
     paste(*m_form, path);
     QCOMPARE(m_reported, QStringList {"Text exceeds memo capacity."});
     QCOMPARE(m_form->SourceMemo->text(), QStringLiteral("12345")); // From Clipboard too: nothing is lost
-    QCOMPARE(m_form->SourceMemo->textCursor().position(), 5);
-    QVERIFY(!m_form->SourceMemo->textCursor().hasSelection());
+    QCOMPARE(m_form->SourceMemo->caretPosition(), 5);
+    QVERIFY(!m_form->SourceMemo->hasSelection());
     QCOMPARE(counter.runs(), 0);
 
     // Text that just fits, in place of a selection, is taken.
@@ -814,7 +798,7 @@ void CommandsTest::dropBeyondTheCapacityIsRefused()
     TFlatMemo* input = m_form->SourceMemo;
     input->setCapacity(10);
     input->setPlainText(QStringLiteral("12345"));
-    input->moveCursor(QTextCursor::End);
+    input->moveCaret(QTextCursor::End);
     input->setFocus();
     m_form->LeetText->setChecked(true);
     m_form->Auto->setChecked(true);

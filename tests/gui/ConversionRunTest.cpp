@@ -141,14 +141,12 @@ void ConversionRunTest::selectsTheCaretLine()
     QFETCH(int, selectionStart);
     QFETCH(int, selectionEnd);
     m_form->SourceMemo->setPlainText(input);
-    QTextCursor cursor = m_form->SourceMemo->textCursor();
-    cursor.setPosition(caret);
-    m_form->SourceMemo->setTextCursor(cursor);
+    m_form->SourceMemo->setCaretPosition(caret);
     m_form->FlatSpeedButton1Click();
-    const QTextCursor result = m_form->ResultMemo->textCursor();
-    QCOMPARE(result.selectionStart(), selectionStart);
-    QCOMPARE(result.selectionEnd(), selectionEnd);
-    QCOMPARE(result.position(), selectionStart); // the caret at the line's start, in view
+    const TFlatMemo* result = m_form->ResultMemo;
+    QCOMPARE(result->selectionStart(), selectionStart);
+    QCOMPARE(result->selectionEnd(), selectionEnd);
+    QCOMPARE(result->caretPosition(), selectionStart); // the caret at the line's start, in view
 }
 
 void ConversionRunTest::failingRunKeepsWhatWasConverted()
@@ -169,7 +167,7 @@ void ConversionRunTest::failingRunKeepsWhatWasConverted()
     QCOMPARE(m_form->ResultMemo->toPlainText(), QStringLiteral("LInE 1\nLInE 2\n"));
     QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::black));
     QCOMPARE(m_form->FlatGauge1->position(), 50);
-    QVERIFY(!m_form->ResultMemo->textCursor().hasSelection());
+    QVERIFY(!m_form->ResultMemo->hasSelection());
 }
 
 void ConversionRunTest::failingClickReachesTheErrorBox()

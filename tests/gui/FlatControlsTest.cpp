@@ -66,8 +66,6 @@ private slots:
     void memoChangedOnlyForEdits();
     void memoShowsTextAsSetPlainTextDoes_data();
     void memoShowsTextAsSetPlainTextDoes();
-    void memoKeepsTheCaretsLongLineLaidOut();
-    void memoCaretStaysLitInALongLine();
     void memoDrawsTheCaretsLongLineAsQtDoes_data();
     void memoDrawsTheCaretsLongLineAsQtDoes();
     void hintTiming();
@@ -260,7 +258,7 @@ void FlatControlsTest::memoChangedOnlyForEdits()
     QCOMPARE(changed.size(), 5);
     memo.replaceText(QStringLiteral("a file's text\n")); // the same text
     QCOMPARE(changed.size(), 5);
-    memo.showText(QStringLiteral("output\n"));
+    memo.showText("output\n");
     QCOMPARE(changed.size(), 5);
 }
 
@@ -268,7 +266,6 @@ void FlatControlsTest::memoShowsTextAsSetPlainTextDoes_data()
 {
     QTest::addColumn<QString>("present");
     QTest::addColumn<QString>("replacement");
-    QTest::addColumn<QString>("edited"); // the text that took the place of another
     QString many;
     for (int i = 0; i < 200; ++i)
         many += QStringLiteral("line %1 of a text wider than the pane, so that it scrolls both ways\n").arg(i);
@@ -285,23 +282,19 @@ void FlatControlsTest::memoShowsTextAsSetPlainTextDoes_data()
     QString allChanged = many;
     allChanged.replace(u'e', u'3');
 
-    const auto lineOf = [&](const QString& text, int number) {
-        return text.section(u'\n', number, number) + u'\n';
-    };
-    QTest::newRow("the same") << many << many << QString();
-    QTest::newRow("a line changed") << many << oneChanged << lineOf(oneChanged, 100);
-    QTest::newRow("a line added") << many << oneAdded << QStringLiteral("new\n");
-    QTest::newRow("a line removed") << many << oneRemoved << QString();
-    QTest::newRow("the first line") << many << QStringLiteral("x") + many << QStringLiteral("x");
-    QTest::newRow("the last line") << many << lastChanged << lineOf(lastChanged, 199);
-    QTest::newRow("a line at the end") << many << many + QStringLiteral("end") << QStringLiteral("end");
-    QTest::newRow("no break at the end") << many.chopped(1) << many << lineOf(many, 199);
-    QTest::newRow("everything") << many << allChanged << allChanged;
-    QTest::newRow("from nothing") << QString() << many << many;
-    QTest::newRow("to nothing") << many << QString() << QString();
+    QTest::newRow("the same") << many << many;
+    QTest::newRow("a line changed") << many << oneChanged;
+    QTest::newRow("a line added") << many << oneAdded;
+    QTest::newRow("a line removed") << many << oneRemoved;
+    QTest::newRow("the first line") << many << QStringLiteral("x") + many;
+    QTest::newRow("the last line") << many << lastChanged;
+    QTest::newRow("a line at the end") << many << many + QStringLiteral("end");
+    QTest::newRow("no break at the end") << many.chopped(1) << many;
+    QTest::newRow("everything") << many << allChanged;
+    QTest::newRow("from nothing") << QString() << many;
+    QTest::newRow("to nothing") << many << QString();
     // Two emoji that differ only in their second UTF-16 unit.
-    QTest::newRow("half a character") << many + QStringLiteral("\U0001F600") << many + QStringLiteral("\U0001F601")
-                                      << QStringLiteral("\U0001F601");
+    QTest::newRow("half a character") << many + QStringLiteral("\U0001F600") << many + QStringLiteral("\U0001F601");
 }
 
 // Two panes scrolled to the bottom right, with the caret there and an undo
@@ -310,45 +303,34 @@ void FlatControlsTest::memoShowsTextAsSetPlainTextDoes()
 {
     QFETCH(QString, present);
     QFETCH(QString, replacement);
-    QFETCH(QString, edited);
     Shown<TFlatMemo> shown(QRect(0, 0, 300, 150));
     Shown<TFlatMemo> reference(QRect(0, 0, 300, 150));
     QVERIFY(shown.exposed && reference.exposed);
     for (TFlatMemo* pane : {&shown.control, &reference.control}) {
         pane->setColorFocused(pane->colorFlat()); // whichever window is active,
         pane->setCursorWidth(0);                   // and has the focus
-        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
         pane->setPlainText(present);
-        pane->moveCursor(QTextCursor::End);
+        pane->moveCaret(QTextCursor::End);
         pane->insertPlainText(QStringLiteral("typed"));
-        QTextCursor typed = pane->textCursor();
-        typed.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 5);
-        typed.removeSelectedText();
+        const int end = pane->buffer().length();
+        pane->replaceRange(end - 5, end, QString());
         pane->horizontalScrollBar()->setValue(pane->horizontalScrollBar()->maximum());
     }
-    QVERIFY(shown.control.document()->isUndoAvailable());
+    QVERIFY(shown.control.buffer().canUndo());
     QSignalSpy changed(&shown.control, &TFlatMemo::changed);
-    QList<std::pair<int, int>> insertions;
-    connect(shown.control.document(), &QTextDocument::contentsChange, this,
-            [&insertions](int at, int, int added) { insertions.append({at, added}); });
 
-    shown.control.showText(replacement);
+    shown.control.showText(replacement.toUtf8());
     reference.control.setPlainText(replacement);
     QApplication::processEvents();
 
     QCOMPARE(shown.control.text(), replacement);
-    QCOMPARE(shown.control.textCursor().position(), reference.control.textCursor().position());
-    QVERIFY(!shown.control.textCursor().hasSelection());
+    QCOMPARE(shown.control.caretPosition(), reference.control.caretPosition());
+    QVERIFY(!shown.control.hasSelection());
     QCOMPARE(shown.control.verticalScrollBar()->value(), reference.control.verticalScrollBar()->value());
     QCOMPARE(shown.control.horizontalScrollBar()->value(), reference.control.horizontalScrollBar()->value());
     QCOMPARE(shown.control.verticalScrollBar()->maximum(), reference.control.verticalScrollBar()->maximum());
-    QVERIFY(!shown.control.document()->isUndoAvailable());
+    QVERIFY(!shown.control.buffer().canUndo());
     QCOMPARE(changed.size(), 0);
-    // Only the lines that differ were put in, or else the whole text.
-    QString inserted;
-    for (const auto& [at, added] : insertions)
-        inserted += replacement.mid(at, added);
-    QCOMPARE(inserted, edited);
     // The text drawn. (The horizontal range may differ: as after any edit,
     // the pane keeps the widest line it has laid out.)
     QCOMPARE(shown.control.viewport()->grab().toImage(), reference.control.viewport()->grab().toImage());
@@ -466,63 +448,12 @@ void FlatControlsTest::hintWrapsAtWordsWithin178Pixels()
     QCOMPARE(window.sizeFor(text).width(), bounds.width() + 22);
 }
 
-// A long line is shaped once, not at every blink of the caret: the caret's
-// line keeps its layout, and only that line.
-void FlatControlsTest::memoKeepsTheCaretsLongLineLaidOut()
-{
-    TFlatMemo memo;
-    const QString longLine(TFlatMemo::LongLine, u'w');
-    memo.setPlainText("short\n" + longLine + '\n' + longLine);
-    const auto kept = [&memo](int line) { return memo.document()->findBlockByNumber(line).layout()->cacheEnabled(); };
-    QVERIFY(!kept(0) && !kept(1) && !kept(2));
-
-    QTextCursor cursor = memo.textCursor();
-    cursor.setPosition(memo.document()->findBlockByNumber(1).position() + 5);
-    memo.setTextCursor(cursor);
-    QVERIFY(!kept(0) && kept(1) && !kept(2));
-
-    memo.moveCursor(QTextCursor::End);
-    QVERIFY(!kept(0) && !kept(1) && kept(2));
-
-    memo.moveCursor(QTextCursor::Start);
-    QVERIFY(!kept(0) && !kept(1) && !kept(2));
-}
-
-// A blink repaints the caret's whole line: in a long one the focused caret
-// stays lit, and blinks again as soon as it leaves the line or the pane.
-void FlatControlsTest::memoCaretStaysLitInALongLine()
-{
-    QStyleHints* hints = QGuiApplication::styleHints();
-    const int flashTime = hints->cursorFlashTime();
-    QVERIFY(flashTime > 0);
-    QWidget window;
-    auto* memo = new TFlatMemo(&window);
-    auto* other = new QLineEdit(&window);
-    other->move(0, 200);
-    memo->setPlainText("short\n" + QString(TFlatMemo::LongLine, u'w'));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    memo->setFocus();
-    QCOMPARE(hints->cursorFlashTime(), flashTime);
-    memo->moveCursor(QTextCursor::End);
-    QCOMPARE(hints->cursorFlashTime(), 0);
-    other->setFocus();
-    QCOMPARE(hints->cursorFlashTime(), flashTime);
-    memo->setFocus();
-    QCOMPARE(hints->cursorFlashTime(), 0);
-    memo->moveCursor(QTextCursor::Start);
-    QCOMPARE(hints->cursorFlashTime(), flashTime);
-    memo->moveCursor(QTextCursor::End);
-    delete memo;
-    QCOMPARE(hints->cursorFlashTime(), flashTime);
-}
-
 void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes_data()
 {
     const QString words = QStringLiteral("going goinggoing ");
     const QString scripts = QStringLiteral(u"\u017elu\u0165ou\u010dk\u00fd \u043a\u043e\u0448\u043a\u0430 "
                                            u"\u6f22\u5b57 \U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301 ");
-    const int middle = TFlatMemo::LongLine / 2 + 3;
+    const int middle = LineShapes::LongLine / 2 + 3;
     QTest::addColumn<QString>("pattern"); // repeated to make the long line
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("caret");
@@ -536,19 +467,20 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes_data()
     QTest::newRow("selection past the line's end, out of view")
         << words << LineAfterLongLine << middle << false << QString();
     QTest::newRow("selection past the line's end, in view")
-        << words << LineAfterLongLine << TFlatMemo::LongLine + 490 << false << QString();
+        << words << LineAfterLongLine << LineShapes::LongLine + 490 << false << QString();
     QTest::newRow("accents, CJK, emoji, combining mark") << scripts << middle - 9 << middle << false << QString();
     QTest::newRow("read-only") << scripts << middle << middle << true << QString();
     QTest::newRow("text being composed") << words << middle << middle << false << QStringLiteral(u"\u304b\u306a");
-    // Glyphs whose place depends on text out of view: Qt draws these lines.
+    // Glyphs whose place depends on text out of view: these lines are laid
+    // out whole.
     QTest::newRow("tabs") << QStringLiteral("going\tgoing ") << middle << middle << false << QString();
     const QString hebrewWords = QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ").repeated(8);
     QTest::newRow("right-to-left words")
         << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false << QString();
 }
 
-// The caret's long line is drawn from the characters in view alone: what
-// shows is what Qt's own pane shows of the same text.
+// A long line is drawn from the pieces in view alone: what shows is what
+// Qt's own pane shows of the same text.
 void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
 {
     QFETCH(QString, pattern);
@@ -557,7 +489,7 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
     QFETCH(bool, readOnly);
     QFETCH(QString, composing);
     QString longLine;
-    while (longLine.size() < TFlatMemo::LongLine + 500)
+    while (longLine.size() < LineShapes::LongLine + 500)
         longLine += pattern;
     const QString text = QStringLiteral("short above\n") + longLine + QStringLiteral("\nshort below");
 
@@ -572,43 +504,46 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
     window.resize(700, 300);
     auto* memo = new TFlatMemo(&window);
     auto* qtPane = new QPlainTextEdit(&window);
-    for (QPlainTextEdit* pane : {static_cast<QPlainTextEdit*>(memo), qtPane}) {
-        pane->resize(320, 120);
-        pane->setPlainText(text);
-        pane->setReadOnly(readOnly);
-    }
+    memo->resize(320, 120);
+    memo->setPlainText(text);
+    memo->setReadOnly(readOnly);
+    qtPane->resize(320, 120);
+    qtPane->setPlainText(text);
+    qtPane->setReadOnly(readOnly);
     qtPane->move(0, 150);
     qtPane->setFrameStyle(memo->frameStyle());
     qtPane->setLineWidth(memo->lineWidth());
-    qtPane->setLineWrapMode(memo->lineWrapMode());
+    qtPane->setLineWrapMode(QPlainTextEdit::NoWrap);
     qtPane->setHorizontalScrollBarPolicy(memo->horizontalScrollBarPolicy());
     qtPane->setVerticalScrollBarPolicy(memo->verticalScrollBarPolicy());
     qtPane->setFont(memo->font());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    const int lineStart = memo->document()->findBlockByNumber(1).position();
-    const int lineEnd = lineStart + longLine.size();
-    const auto place = [&](QPlainTextEdit* pane) {
-        QTextCursor cursor(pane->document());
-        const auto position = [&](int inLine) {
-            return inLine == LineAfterLongLine ? lineEnd + 1 : inLine == LongLineEnd ? lineEnd : lineStart + inLine;
-        };
-        cursor.setPosition(position(anchor));
-        cursor.setPosition(position(caret), QTextCursor::KeepAnchor);
-        pane->setTextCursor(cursor);
+    const int lineStart = memo->buffer().lineStart(1);
+    const int lineEnd = lineStart + static_cast<int>(longLine.size());
+    const auto position = [&](int inLine) {
+        return inLine == LineAfterLongLine ? lineEnd + 1 : inLine == LongLineEnd ? lineEnd : lineStart + inLine;
+    };
+    const auto compose = [&](QWidget* pane) {
         pane->setFocus();
         if (!composing.isEmpty()) {
-            QInputMethodEvent compose(composing, {{QInputMethodEvent::Cursor, 0, 1, {}}});
-            QApplication::sendEvent(pane, &compose);
+            QInputMethodEvent event(composing, {{QInputMethodEvent::Cursor, 0, 1, {}}});
+            QApplication::sendEvent(pane, &event);
         }
-        pane->ensureCursorVisible();
     };
-    place(memo);
+    memo->setSelection(position(anchor), position(caret));
+    compose(memo);
+    memo->ensureCaretVisible();
     const QPalette focusedLook = memo->palette();
     const QImage ours = memo->viewport()->grab().toImage();
     qtPane->setPalette(focusedLook);
-    place(qtPane);
+    QTextCursor cursor(qtPane->document());
+    cursor.setPosition(position(anchor));
+    cursor.setPosition(position(caret), QTextCursor::KeepAnchor);
+    qtPane->setTextCursor(cursor);
+    compose(qtPane);
+    qtPane->ensureCursorVisible();
     qtPane->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->value());
     qtPane->verticalScrollBar()->setValue(memo->verticalScrollBar()->value());
     const QImage qts = qtPane->viewport()->grab().toImage();

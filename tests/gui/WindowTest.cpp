@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QStyle>
+#include <QScrollBar>
 #include <QTest>
 
 class WindowTest : public FormTest
@@ -170,8 +171,19 @@ void WindowTest::startingState()
     QCOMPARE(m_form->FlatGauge1->position(), 0);
     QCOMPARE(m_form->FlatGauge1->orientation(), TFlatProgressBar::pbVertical);
     QCOMPARE(m_form->ResultMemo->fontColor(), QColor(Qt::blue));
-    QCOMPARE(m_form->SourceMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(m_form->SourceMemo->tabChangesFocus());
+    // No wrapping: a line wider than the pane stays one line.
+    TFlatMemo* input = m_form->SourceMemo;
+    input->setPlainText(QString(500, u'w'));
+    input->setCaretPosition(0);
+    const int firstRow = input->caretRect().top() + input->verticalScrollBar()->value();
+    input->setCaretPosition(500);
+    QCOMPARE(input->caretRect().top() + input->verticalScrollBar()->value(), firstRow);
+    // Tab moves the focus on rather than typing a tab.
+    input->setPlainText(QString());
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Tab);
+    QVERIFY(!input->hasFocus());
+    QVERIFY(input->toPlainText().isEmpty());
 }
 
 void WindowTest::helpPictureSeeThroughRed()
