@@ -4,7 +4,7 @@
 # (pointer and keys), the X clipboard read and written by xclip (another
 # program), the file dialogs typed into, screenshots checked by pixel.
 #
-# Usage: run_e2e.sh BIN_DIR ARTIFACT_DIR CURSOR_TOOL [SOAK_SECONDS [DRAG_SOURCE]]
+# Usage: run_e2e.sh BIN_DIR ARTIFACT_DIR CURSOR_TOOL [SOAK_SECONDS [DRAG_SOURCE [PIXEL_WATCH]]]
 # A failed step prints its story and step and leaves a screenshot in
 # ARTIFACT_DIR. Everything started here is stopped on the way out.
 
@@ -15,6 +15,7 @@ ARTIFACTS=$2
 CURSOR_TOOL=$3
 SOAK_SECONDS=${4:-60}
 DRAG_SOURCE=${5:-}
+PIXEL_WATCH=${6:-}
 RESOURCES=$(cd "$(dirname "$0")/../../resources" && pwd)
 APP_ENV=() # extra environment for the next start_app
 
@@ -49,6 +50,9 @@ BACKGROUND=(300 405)
 GAUGE_X=384
 GAUGE_BOTTOM_BLOCK_Y=336 # inside the lowest block
 GAUGE_TOP_BLOCK_Y=22     # inside the highest block
+GAUGE_BLOCK_STEP=9       # from one block to the next
+# The highest place the gauge is read at: a whole number of steps above the lowest.
+GAUGE_READ_TOP_Y=$((GAUGE_BOTTOM_BLOCK_Y - (GAUGE_BOTTOM_BLOCK_Y - GAUGE_TOP_BLOCK_Y) / GAUGE_BLOCK_STEP * GAUGE_BLOCK_STEP))
 CONVERT_BUTTON_BOTTOM_EDGE=(188 192)
 
 WORK=$(mktemp -d)
@@ -531,12 +535,14 @@ story_links_and_help()
     expect_equal "cursor over the other link" "$("$CURSOR_TOOL")" "$hand" || return 1
 }
 
-gauge_lit_blocks_from_bottom()
+# How many of the gauge's blocks are lit, counted from the bottom, in its
+# colours top first (one a block), or "gap" when a lit block stands above
+# an unlit one.
+lit_blocks_from_bottom()
 {
-    local shot=$1 lit=0 y seen_unlit=0 colour
-    for ((y = GAUGE_BOTTOM_BLOCK_Y; y >= GAUGE_TOP_BLOCK_Y; y -= 9)); do
-        colour=$(window_pixel "$shot" "$GAUGE_X" "$y")
-        if [ "$colour" == "$STEEL_BLUE" ]; then
+    local colours=("$@") lit=0 i seen_unlit=0
+    for ((i = ${#colours[@]} - 1; i >= 0; --i)); do
+        if [ "${colours[i]}" == "$STEEL_BLUE" ]; then
             ((seen_unlit)) && { echo "gap"; return; }
             lit=$((lit + 1))
         else
@@ -544,6 +550,15 @@ gauge_lit_blocks_from_bottom()
         fi
     done
     echo "$lit"
+}
+
+gauge_lit_blocks_from_bottom()
+{
+    local shot=$1 y colours=()
+    for ((y = GAUGE_READ_TOP_Y; y <= GAUGE_BOTTOM_BLOCK_Y; y += GAUGE_BLOCK_STEP)); do
+        colours+=("$(window_pixel "$shot" "$GAUGE_X" "$y")")
+    done
+    lit_blocks_from_bottom "${colours[@]}"
 }
 
 story_gauge()
@@ -556,23 +571,23 @@ story_gauge()
     sleep 1
     click_at "${LEET_TEXT_BOX[@]}"
     click_at "${BACKWARDS_BOX[@]}"
-    step "screenshots while the run works"
+    step "the gauge watched while the run works"
     point_at "${CONVERT_BUTTON[@]}"
-    # Screenshots are taken one after another from before the click to well
-    # after it, so that however fast the run, one of them falls inside it.
-    local shots="$WORK/gauge-shots"
-    mkdir -p "$shots"
-    (for i in $(seq -w 40); do screenshot "$shots/$i.png"; done) &
-    local shooter=$!
+    # The gauge is watched as often as the screen shows it, from before the
+    # click to well after it: the run is over in a few frames.
+    local watched="$WORK/gauge-watched.txt"
+    "$PIXEL_WATCH" $((X + GAUGE_X)) $((Y + GAUGE_READ_TOP_Y)) $((Y + GAUGE_BOTTOM_BLOCK_Y)) \
+        "$GAUGE_BLOCK_STEP" 3 >"$watched" &
+    local watcher=$!
     sleep 0.3
     xdotool click 1
-    wait "$shooter"
-    local shot lit seen=""
-    for shot in "$shots"/*.png; do
-        lit=$(gauge_lit_blocks_from_bottom "$shot")
+    wait "$watcher"
+    local colours lit seen=""
+    while read -r -a colours; do
+        lit=$(lit_blocks_from_bottom "${colours[@]}")
         [ "$lit" == "gap" ] && { fail "lit blocks with a gap"; return 1; }
         ((lit > 0)) && seen=$lit
-    done
+    done <"$watched"
     [ -n "$seen" ] || { fail "no lit block seen during the run"; return 1; }
     step "back to 0 after the run"
     wait_until "the gauge is dark" gauge_is_dark || return 1
