@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,12 @@ inline std::size_t sequenceLength(std::string_view bytes)
 }
 
 bool isValid(std::string_view bytes);
+
+// Decodes `bytes` into UTF-16 units at `out`, which has room for
+// bytes.size() of them (UTF-8 never takes more): how many it wrote, or
+// nothing when the bytes are not well-formed UTF-8 (some may be written).
+// ASCII goes eight bytes at a time.
+std::optional<std::size_t> toUtf16(std::string_view bytes, char16_t* out);
 
 // Calls `onEnd` with the end offset of every extended grapheme cluster of
 // `text`, in order; the last one is text.size(). A byte that is not UTF-8
