@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +82,54 @@ TEST(Utf8, ValidityOfWholeText)
     EXPECT_TRUE(utf8::isValid("caf\xC3\xA9 \xF0\x9F\x91\x8D"));
     EXPECT_FALSE(utf8::isValid("caf\xC3"));
     EXPECT_FALSE(utf8::isValid("a\xFF" "b"));
+}
+
+// UTF-16 of `bytes` as utf8::toUtf16() gives it, or nothing.
+std::optional<std::u16string> toUtf16(std::string_view bytes)
+{
+    std::u16string units(bytes.size(), u'\0');
+    const std::optional<std::size_t> count = utf8::toUtf16(bytes, units.data());
+    if (!count)
+        return std::nullopt;
+    units.resize(*count);
+    return units;
+}
+
+TEST(Utf8, ToUtf16OnlyOfWellFormedText)
+{
+    EXPECT_EQ(toUtf16(""), u"");
+    EXPECT_EQ(toUtf16("caf\xC3\xA9 \xF0\x9F\x91\x8D"), u"café 👍");
+    // Invalid bytes before, inside and after runs of eight ASCII bytes.
+    for (const std::string_view invalid : {"caf\xC3", "a\xFF" "b", "abcdefgh\xC0\xAF", "\xED\xA0\x80" "abcdefghijk",
+                                           "abcdefghijklmnop\xF4\x90\x80\x80"})
+        EXPECT_EQ(toUtf16(invalid), std::nullopt) << invalid;
+}
+
+TEST(Utf8, ToUtf16AgreesWithUtf8procOnRandomText)
+{
+    // Characters of one to four bytes between runs of ASCII of any length,
+    // so that every place of a character against the eight-byte runs comes.
+    std::mt19937 random(11);
+    const std::u32string pieces[] = {U"a", U"abcdefghi", U"é", U"Ж", U"中", U"😀", U"\u0301", U"\n", U"\U0010FFFF"};
+    for (int text = 0; text < 200; ++text) {
+        std::u32string codePoints;
+        for (int piece = 0; piece < 40; ++piece)
+            codePoints += pieces[random() % std::size(pieces)];
+        std::string bytes;
+        std::u16string expected;
+        for (const char32_t codePoint : codePoints) {
+            utf8proc_uint8_t encoded[4];
+            const auto length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(codePoint), encoded);
+            bytes.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length));
+            if (codePoint >= 0x10000) {
+                expected += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+                expected += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            } else {
+                expected += static_cast<char16_t>(codePoint);
+            }
+        }
+        EXPECT_EQ(toUtf16(bytes), expected);
+    }
 }
 
 std::vector<std::size_t> clusterEnds(std::string_view text)

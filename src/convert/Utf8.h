@@ -66,6 +66,7 @@ inline std::size_t sequenceLength(std::string_view bytes)
     return isContinuation(at(3)) ? 4 : 0;
 }
 
+// Whether `bytes` is well-formed UTF-8 throughout.
 bool isValid(std::string_view bytes);
 
 // Decodes `bytes` into UTF-16 units at `out`, which has room for

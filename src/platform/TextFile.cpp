@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "FileSave.h"
+#include "MemoryPages.h"
 #include "Utf8.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
@@ -49,9 +51,30 @@ constexpr std::array<char16_t, 32> Windows1252High {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// A string of `size` units to be filled, its pages in place: a large file's
+// text would otherwise fault them in one by one as it is decoded.
+QString unfilledText(qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    quorbit::populatePages(text.data(), sizeof(QChar) * static_cast<std::size_t>(size));
+    return text;
+}
+
+// The text of well-formed UTF-8 `bytes`, or nothing.
+std::optional<QString> decodeUtf8(std::string_view bytes)
+{
+    // UTF-8 never takes more UTF-16 units than bytes.
+    QString text = unfilledText(static_cast<qsizetype>(bytes.size()));
+    const std::optional<std::size_t> units = quorbit::utf8::toUtf16(bytes, reinterpret_cast<char16_t*>(text.data()));
+    if (!units)
+        return std::nullopt;
+    text.truncate(static_cast<qsizetype>(*units));
+    return text;
+}
+
 QString decodeWindows1252(const QByteArray& bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text = unfilledText(bytes.size());
     QChar* out = text.data();
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
@@ -62,6 +85,8 @@ QString decodeWindows1252(const QByteArray& bytes)
 
 QString unifyLineBreaks(const QString& text)
 {
+    if (!text.contains(u'\r'))
+        return text;
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(u'\r', u'\n');
@@ -100,7 +125,10 @@ std::optional<QString> decodeByteOrderMarked(const QByteArray& bytes)
 // Reads at most `limit` bytes; false on a read error.
 bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray& bytes)
 {
-    bytes.reserve(std::min(sizeHint, limit));
+    // A chunk past the size the file claims: the last read, which finds the
+    // end, then needs no larger buffer and no copy of all that was read.
+    bytes.reserve(std::min(sizeHint + ReadChunkSize, limit));
+    quorbit::populatePages(bytes.data(), static_cast<std::size_t>(bytes.capacity()));
     while (bytes.size() < limit) {
         const qint64 chunk = std::min(ReadChunkSize, limit - bytes.size());
         const qsizetype start = bytes.size();
@@ -125,18 +153,12 @@ QString decodeText(QByteArray bytes)
 {
     if (const std::optional<QString> text = decodeByteOrderMarked(bytes))
         return unifyLineBreaks(*text);
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    QString text;
-    if (quorbit::utf8::isValid(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        if (bytes.startsWith(Utf8ByteOrderMark))
-            bytes.remove(0, Utf8ByteOrderMark.size());
-        text = QString::fromUtf8(bytes);
-    } else {
-        text = decodeWindows1252(bytes);
-    }
-    return unifyLineBreaks(text);
+    if (const void* zero = std::memchr(bytes.constData(), '\0', static_cast<std::size_t>(bytes.size())))
+        bytes.truncate(static_cast<const char*>(zero) - bytes.constData());
+    const std::size_t mark = bytes.startsWith(Utf8ByteOrderMark) ? static_cast<std::size_t>(Utf8ByteOrderMark.size()) : 0;
+    const std::optional<QString> utf8 =
+        decodeUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())).substr(mark));
+    return unifyLineBreaks(utf8 ? *utf8 : decodeWindows1252(bytes));
 }
 
 QByteArray encodeText(const QString& text)
