@@ -7,6 +7,7 @@
 //   burst of keys typed into 5 MiB while the window is busy.
 
 #include "ShownForm.h"
+#include "WindowBenchmarks.h"
 #include "flat/TFlatMemo.h"
 #include "platform/TApplication.h"
 #include "platform/TFileDialog.h"
@@ -440,10 +441,5 @@ BENCHMARK(BM_AppendOneLineAtATime)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

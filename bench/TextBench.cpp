@@ -8,6 +8,7 @@
 // - one frame of scrolling through 64 MiB: Page Down, and the scroll bar
 //   dragged to a place anywhere in the text.
 
+#include "ResidentMemory.h"
 #include "pane/TextPane.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,6 @@
 #include <QScrollBar>
 #include <QWindow>
 
-#include <fstream>
 #include <random>
 
 namespace {
@@ -71,15 +71,6 @@ QByteArray longLine()
         line += "quick brown fox jumps over the lazy dog ";
     line.truncate(LongLineCharacters);
     return line;
-}
-
-qint64 residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    qint64 pages = 0;
-    qint64 resident = 0;
-    statm >> pages >> resident;
-    return resident * 4096;
 }
 
 template <typename Pane>

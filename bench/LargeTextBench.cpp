@@ -1,0 +1,180 @@
+// The window with the largest texts it takes, on Qt's offscreen platform:
+// - From File of 64 MiB of ordinary lines, and of 10,000,000 lines of one
+//   character, from the click to the text painted, with the memory it took;
+// - 64 MiB converted with all three options, from the click to the output
+//   painted, and the output's showing alone, with the memory of the window
+//   holding both;
+// - one key typed at the end of 20 MiB with Auto-Zibbly ticked, without and
+//   with ZibblyCase: until the typed character is painted, and until the
+//   output has changed and is painted.
+
+#include "ResidentMemory.h"
+#include "ShownForm.h"
+#include "WindowBenchmarks.h"
+#include "flat/TFlatMemo.h"
+#include "platform/TFileDialog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr qint64 LargestFileBytes = qint64(64) << 20;
+constexpr int ManyLines = 10'000'000;
+constexpr qint64 TypingFileBytes = qint64(20) << 20;
+
+enum class FileKind
+{
+    OrdinaryLines,
+    OneCharacterLines,
+};
+
+// Lines of 40 to 80 characters of words, some accented or Cyrillic; or
+// lines of one character.
+QString writeFile(const QTemporaryDir& dir, FileKind kind, qint64 bytes)
+{
+    static const char* const Words[] = {"quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
+                                        "café", "naïve", "Привет", "мир", "zebra", "orbit"};
+    const QString path = dir.filePath(QStringLiteral("large.txt"));
+    QByteArray text;
+    text.reserve(bytes + 100);
+    if (kind == FileKind::OneCharacterLines) {
+        for (int i = 0; i < ManyLines; ++i)
+            text += "x\n";
+    } else {
+        std::mt19937 random(1);
+        int lineLength = 0;
+        int lineTarget = 40;
+        while (text.size() < bytes) {
+            const char* word = Words[random() % std::size(Words)];
+            text += word;
+            lineLength += static_cast<int>(std::strlen(word)) + 1;
+            const bool lineDone = lineLength >= lineTarget;
+            text += lineDone ? '\n' : ' ';
+            if (lineDone) {
+                lineLength = 0;
+                lineTarget = 40 + static_cast<int>(random() % 41);
+            }
+        }
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
+}
+
+// A shown window whose From File answers with `path`.
+struct LoadingWindow
+{
+    explicit LoadingWindow(const QString& path)
+    {
+        form->showCentredOnDesktop();
+        TFileDialog::setAnswerer([path](const TFileDialog&) { return std::optional<QString>(path); });
+    }
+    ~LoadingWindow() { TFileDialog::setAnswerer({}); }
+    void load()
+    {
+        form->FlatSpeedButton4Click();
+        form->SourceMemo->viewport()->repaint();
+    }
+    std::unique_ptr<ShownForm> form = std::make_unique<ShownForm>();
+};
+
+void BM_FromFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const auto kind = static_cast<FileKind>(state.range(0));
+    const QString path = writeFile(dir, kind, LargestFileBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<LoadingWindow>(path);
+        const qint64 before = residentBytes();
+        state.ResumeTiming();
+        window->load();
+        state.PauseTiming();
+        state.counters["MB"] = double(residentBytes() - before) / 1e6;
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ConvertLargest(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, FileKind::OrdinaryLines, LargestFileBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<LoadingWindow>(path);
+        const qint64 before = residentBytes();
+        window->load();
+        ShownForm& form = *window->form;
+        for (QCheckBox* option : {form.ZibblyCase, form.LeetText, form.BackwardsText})
+            option->setChecked(true);
+        state.ResumeTiming();
+        form.FlatSpeedButton1Click();
+        form.ResultMemo->viewport()->repaint();
+        state.PauseTiming();
+        state.counters["MB"] = double(residentBytes() - before) / 1e6;
+        // The output shown alone, from its UTF-8 text.
+        const QByteArray output = form.ResultMemo->text().toUtf8();
+        QElapsedTimer showing;
+        showing.start();
+        form.ResultMemo->showText(output);
+        form.ResultMemo->viewport()->repaint();
+        state.counters["show_ms"] = double(showing.nsecsElapsed()) / 1e6;
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_KeyWithAuto(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    LoadingWindow window(writeFile(dir, FileKind::OrdinaryLines, TypingFileBytes));
+    window.load();
+    ShownForm& form = *window.form;
+    const bool zibblyCase = state.range(0) != 0;
+    form.ZibblyCase->setChecked(zibblyCase);
+    form.LeetText->setChecked(!zibblyCase);
+    form.BackwardsText->setChecked(!zibblyCase);
+    form.Auto->setChecked(true);
+    form.SourceMemo->setFocus();
+    form.SourceMemo->moveCaret(QTextCursor::End);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const int revision = form.ResultMemo->buffer().revision();
+        QElapsedTimer typing;
+        typing.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(form.SourceMemo, &press);
+        form.SourceMemo->viewport()->repaint();
+        state.counters["char_ms"] = double(typing.nsecsElapsed()) / 1e6;
+        while (form.ResultMemo->buffer().revision() == revision)
+            QApplication::processEvents();
+        form.ResultMemo->viewport()->repaint();
+        state.counters["output_ms"] = double(typing.nsecsElapsed()) / 1e6;
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(form.SourceMemo, &release);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FromFile)->Arg(int(FileKind::OrdinaryLines))->Arg(int(FileKind::OneCharacterLines))
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertLargest)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyWithAuto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    return runWindowBenchmarks(argc, argv);
+}
