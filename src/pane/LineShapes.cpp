@@ -7,12 +7,12 @@
 
 namespace {
 
-// About how many characters a piece of a long line holds: few enough to
+// About how many characters a segment of a long line holds: few enough to
 // lay out in well under a frame, many enough that a line of a million
-// characters is a few hundred pieces.
-constexpr int PieceLength = 2048;
-// How far back from a piece's length a cut looks for a space.
-constexpr int SpaceSearch = PieceLength / 2;
+// characters is a few hundred segments.
+constexpr int SegmentLength = 2048;
+// How far back from a segment's length a cut looks for a space.
+constexpr int SpaceSearch = SegmentLength / 2;
 // How many characters around a cut are searched for a cluster boundary.
 constexpr int ClusterReach = 32;
 // No layout is wider than this: Qt's layouts count in fixed point.
@@ -68,7 +68,7 @@ QTextLine lineHolding(const QTextLayout& layout, int position)
     return line.isValid() ? line : layout.lineAt(layout.lineCount() - 1);
 }
 
-// Where to end a piece of `text` that starts at `start` and should end
+// Where to end a segment of `text` that starts at `start` and should end
 // near `end`: after a space if one is near, else at the cluster boundary
 // at or before `end`.
 int cutBefore(const QString& text, int start, int end)
@@ -90,7 +90,7 @@ int cutBefore(const QString& text, int start, int end)
 
 } // namespace
 
-struct LineShapes::Piece
+struct LineShapes::Segment
 {
     int start = 0; // in the line
     int length = 0;
@@ -103,7 +103,7 @@ struct LineShapes::Piece
 
 struct LineShapes::Shape
 {
-    std::vector<Piece> pieces; // one at least
+    std::vector<Segment> segments; // one at least
     qreal width = 0;
     bool whole = true; // laid out as one, not cut
 };
@@ -160,32 +160,32 @@ std::unique_ptr<QTextLayout> LineShapes::layOut(const QString& text, int preedit
     return layout;
 }
 
-std::vector<LineShapes::Piece> LineShapes::cutIntoPieces(const QString& text, int offset) const
+std::vector<LineShapes::Segment> LineShapes::cutIntoSegments(const QString& text, int offset) const
 {
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     const int length = static_cast<int>(text.size());
     for (int start = 0; start < length;) {
-        int end = std::min(length, start + PieceLength);
+        int end = std::min(length, start + SegmentLength);
         if (end < length)
             end = cutBefore(text, start, end);
-        Piece piece;
-        piece.start = offset + start;
-        piece.length = end - start;
-        piece.width = widthOf(*layOut(text.sliced(start, end - start)));
-        pieces.push_back(std::move(piece));
+        Segment segment;
+        segment.start = offset + start;
+        segment.length = end - start;
+        segment.width = widthOf(*layOut(text.sliced(start, end - start)));
+        segments.push_back(std::move(segment));
         start = end;
     }
-    if (pieces.empty())
-        pieces.emplace_back().start = offset;
-    return pieces;
+    if (segments.empty())
+        segments.emplace_back().start = offset;
+    return segments;
 }
 
-void LineShapes::placePieces(Shape& shape)
+void LineShapes::placeSegments(Shape& shape)
 {
     qreal left = 0;
-    for (Piece& piece : shape.pieces) {
-        piece.left = left;
-        left += piece.width;
+    for (Segment& segment : shape.segments) {
+        segment.left = left;
+        left += segment.width;
     }
     shape.width = left;
     m_widestLine = std::max(m_widestLine, left);
@@ -197,14 +197,14 @@ LineShapes::Shape LineShapes::makeShape(int line)
     Shape shape;
     shape.whole = text.size() < LongLine || placesDependOnWholeLine(text);
     if (shape.whole) {
-        Piece piece;
-        piece.length = static_cast<int>(text.size());
-        shape.pieces.push_back(std::move(piece));
-        layoutOf(line, shape.pieces.front()); // measures it
+        Segment segment;
+        segment.length = static_cast<int>(text.size());
+        shape.segments.push_back(std::move(segment));
+        layoutOf(line, shape.segments.front()); // measures it
     } else {
-        shape.pieces = cutIntoPieces(text, 0);
+        shape.segments = cutIntoSegments(text, 0);
     }
-    placePieces(shape);
+    placeSegments(shape);
     return shape;
 }
 
@@ -216,23 +216,23 @@ LineShapes::Shape& LineShapes::shapeOf(int line)
     return found->second;
 }
 
-QTextLayout& LineShapes::layoutOf(int line, Piece& piece)
+QTextLayout& LineShapes::layoutOf(int line, Segment& segment)
 {
-    if (!piece.layout) {
-        const int start = m_text.lineStart(line) + piece.start;
+    if (!segment.layout) {
+        const int start = m_text.lineStart(line) + segment.start;
         const int preeditAt = m_preeditPosition - start;
-        const bool composing = !m_preeditText.isEmpty() && preeditAt >= 0 && preeditAt <= piece.length;
-        piece.layout = layOut(m_text.text(start, start + piece.length), composing ? preeditAt : -1);
-        if (piece.start == 0 && piece.length == m_text.lineEnd(line) - m_text.lineStart(line))
-            piece.width = widthOf(*piece.layout); // the whole line, composed text and all
+        const bool composing = !m_preeditText.isEmpty() && preeditAt >= 0 && preeditAt <= segment.length;
+        segment.layout = layOut(m_text.text(start, start + segment.length), composing ? preeditAt : -1);
+        if (segment.start == 0 && segment.length == m_text.lineEnd(line) - m_text.lineStart(line))
+            segment.width = widthOf(*segment.layout); // the whole line, composed text and all
     }
-    return *piece.layout;
+    return *segment.layout;
 }
 
-LineShapes::Piece& LineShapes::pieceAt(Shape& shape, int offset)
+LineShapes::Segment& LineShapes::segmentAt(Shape& shape, int offset)
 {
-    const auto after = std::upper_bound(shape.pieces.begin() + 1, shape.pieces.end(), offset,
-                                        [](int at, const Piece& piece) { return at < piece.start; });
+    const auto after = std::upper_bound(shape.segments.begin() + 1, shape.segments.end(), offset,
+                                        [](int at, const Segment& segment) { return at < segment.start; });
     return *std::prev(after);
 }
 
@@ -240,58 +240,58 @@ void LineShapes::draw(QPainter& painter, int line, QPointF origin, qreal left, q
                       const QList<QTextLayout::FormatRange>& selections, Caret caret)
 {
     Shape& shape = shapeOf(line);
-    const Piece* caretPiece = caret.offset >= 0 ? &pieceAt(shape, caret.offset) : nullptr;
-    for (Piece& piece : shape.pieces) {
-        const bool inView = piece.left <= right && piece.left + piece.width >= left;
-        if (!inView && &piece != caretPiece) {
-            piece.layout.reset(); // out of view: only its width is kept
+    const Segment* caretSegment = caret.offset >= 0 ? &segmentAt(shape, caret.offset) : nullptr;
+    for (Segment& segment : shape.segments) {
+        const bool inView = segment.left <= right && segment.left + segment.width >= left;
+        if (!inView && &segment != caretSegment) {
+            segment.layout.reset(); // out of view: only its width is kept
             continue;
         }
-        QTextLayout& layout = layoutOf(line, piece);
-        const bool lastPiece = &piece == &shape.pieces.back();
+        QTextLayout& layout = layoutOf(line, segment);
+        const bool lastSegment = &segment == &shape.segments.back();
         QList<QTextLayout::FormatRange> ranges;
         for (const QTextLayout::FormatRange& selection : selections) {
-            // The last piece takes a selected line break, drawn past its end.
-            const int from = std::max(selection.start - piece.start, 0);
-            const int to = std::min(selection.start + selection.length - piece.start, piece.length + (lastPiece ? 1 : 0));
+            // The last segment takes a selected line break, drawn past its end.
+            const int from = std::max(selection.start - segment.start, 0);
+            const int to = std::min(selection.start + selection.length - segment.start, segment.length + (lastSegment ? 1 : 0));
             if (to > from)
                 ranges.append({from, to - from, selection.format});
         }
-        const QPointF at = origin + QPointF(piece.left, 0);
+        const QPointF at = origin + QPointF(segment.left, 0);
         layout.draw(&painter, at, ranges);
-        if (&piece == caretPiece)
-            layout.drawCursor(&painter, at, caret.offset - piece.start + m_preeditCursor, caret.width);
+        if (&segment == caretSegment)
+            layout.drawCursor(&painter, at, caret.offset - segment.start + m_preeditCursor, caret.width);
     }
 }
 
 qreal LineShapes::xOf(int line, int offset)
 {
-    Piece& piece = pieceAt(shapeOf(line), offset);
-    const QTextLayout& layout = layoutOf(line, piece);
-    const int position = offset - piece.start;
-    return piece.left + lineHolding(layout, position).cursorToX(position);
+    Segment& segment = segmentAt(shapeOf(line), offset);
+    const QTextLayout& layout = layoutOf(line, segment);
+    const int position = offset - segment.start;
+    return segment.left + lineHolding(layout, position).cursorToX(position);
 }
 
 int LineShapes::offsetAt(int line, qreal x)
 {
     Shape& shape = shapeOf(line);
-    auto piece = std::find_if(shape.pieces.begin(), shape.pieces.end(),
-                              [x](const Piece& p) { return x < p.left + p.width; });
-    if (piece == shape.pieces.end())
-        piece = std::prev(shape.pieces.end());
-    const QTextLayout& layout = layoutOf(line, *piece);
-    const qreal inPiece = x - piece->left;
-    return piece->start + lineAtX(layout, inPiece).xToCursor(inPiece, QTextLine::CursorBetweenCharacters);
+    auto segment = std::find_if(shape.segments.begin(), shape.segments.end(),
+                              [x](const Segment& p) { return x < p.left + p.width; });
+    if (segment == shape.segments.end())
+        segment = std::prev(shape.segments.end());
+    const QTextLayout& layout = layoutOf(line, *segment);
+    const qreal inSegment = x - segment->left;
+    return segment->start + lineAtX(layout, inSegment).xToCursor(inSegment, QTextLine::CursorBetweenCharacters);
 }
 
 int LineShapes::stepFrom(int line, int offset, Step step, bool forward)
 {
     Shape& shape = shapeOf(line);
-    // Forward from a piece's end is the next piece's start: take the piece
+    // Forward from a segment's end is the next segment's start: take the segment
     // the step leaves.
-    Piece& piece = forward || offset == 0 ? pieceAt(shape, offset) : pieceAt(shape, offset - 1);
-    const QTextLayout& layout = layoutOf(line, piece);
-    const int position = offset - piece.start;
+    Segment& segment = forward || offset == 0 ? segmentAt(shape, offset) : segmentAt(shape, offset - 1);
+    const QTextLayout& layout = layoutOf(line, segment);
+    const int position = offset - segment.start;
     int next = position;
     switch (step) {
     case Step::Character:
@@ -305,7 +305,7 @@ int LineShapes::stepFrom(int line, int offset, Step step, bool forward)
         next = forward ? layout.rightCursorPosition(position) : layout.leftCursorPosition(position);
         break;
     }
-    return piece.start + next;
+    return segment.start + next;
 }
 
 void LineShapes::textChanged(int position, int removed, int added)
@@ -339,20 +339,20 @@ bool LineShapes::reshapeInPlace(Shape& shape, int line, int offset, int removed,
     const int lineStart = m_text.lineStart(line);
     if (m_text.lineEnd(line) - lineStart < LongLine || placesDependOnWholeLine(m_text.text(lineStart + offset, lineStart + offset + added)))
         return false;
-    // The pieces the edit touched are cut and measured again; those after
+    // The segments the edit touched are cut and measured again; those after
     // it move by what it added.
-    auto first = std::prev(std::upper_bound(shape.pieces.begin() + 1, shape.pieces.end(), offset,
-                                            [](int at, const Piece& piece) { return at < piece.start; }));
-    auto last = std::prev(std::upper_bound(first + 1, shape.pieces.end(), offset + removed,
-                                           [](int at, const Piece& piece) { return at < piece.start; }));
+    auto first = std::prev(std::upper_bound(shape.segments.begin() + 1, shape.segments.end(), offset,
+                                            [](int at, const Segment& segment) { return at < segment.start; }));
+    auto last = std::prev(std::upper_bound(first + 1, shape.segments.end(), offset + removed,
+                                           [](int at, const Segment& segment) { return at < segment.start; }));
     const int spanStart = first->start;
     const int spanEnd = last->end() + added - removed;
-    std::vector<Piece> pieces = cutIntoPieces(m_text.text(lineStart + spanStart, lineStart + spanEnd), spanStart);
-    for (auto after = std::next(last); after != shape.pieces.end(); ++after)
+    std::vector<Segment> segments = cutIntoSegments(m_text.text(lineStart + spanStart, lineStart + spanEnd), spanStart);
+    for (auto after = std::next(last); after != shape.segments.end(); ++after)
         after->start += added - removed;
-    const auto at = shape.pieces.erase(first, std::next(last));
-    shape.pieces.insert(at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-    placePieces(shape);
+    const auto at = shape.segments.erase(first, std::next(last));
+    shape.segments.insert(at, std::make_move_iterator(segments.begin()), std::make_move_iterator(segments.end()));
+    placeSegments(shape);
     return true;
 }
 

@@ -13,9 +13,9 @@ class QPainter;
 
 // How the lines a pane shows are laid out: each with QTextLayout, which
 // shapes, orders and draws the text as Qt's own panes do, and only while
-// it is in view. A long line is laid out in pieces cut between words, each
+// it is in view. A long line is laid out in segments cut between words, each
 // measured once and laid out only while in view, so that a key typed in a
-// line of a million characters lays out one piece again, not the line.
+// line of a million characters lays out one segment again, not the line.
 // (A long line holding a tab or right-to-left text is laid out whole: there
 // where a glyph goes depends on text out of view.)
 //
@@ -24,7 +24,7 @@ class QPainter;
 class LineShapes
 {
 public:
-    // A line at least this long is laid out in pieces.
+    // A line at least this long is laid out in segments.
     static constexpr int LongLine = 10'000;
 
     explicit LineShapes(const TextBuffer& text);
@@ -74,18 +74,18 @@ public:
     int stepFrom(int line, int offset, Step step, bool forward);
 
 private:
-    struct Piece;
+    struct Segment;
     struct Shape;
 
     Shape& shapeOf(int line);
     Shape makeShape(int line);
-    std::vector<Piece> cutIntoPieces(const QString& text, int offset) const;
-    Piece& pieceAt(Shape& shape, int offset);
-    QTextLayout& layoutOf(int line, Piece& piece);
+    std::vector<Segment> cutIntoSegments(const QString& text, int offset) const;
+    Segment& segmentAt(Shape& shape, int offset);
+    QTextLayout& layoutOf(int line, Segment& segment);
     // `text` laid out on one row; with composed text at `preeditAt`, if 0
     // or more.
     std::unique_ptr<QTextLayout> layOut(const QString& text, int preeditAt = -1) const;
-    void placePieces(Shape& shape);
+    void placeSegments(Shape& shape);
     bool reshapeInPlace(Shape& shape, int line, int offset, int removed, int added);
 
     const TextBuffer& m_text;

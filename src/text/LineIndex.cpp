@@ -34,7 +34,7 @@ LineIndex::LineIndex()
 int LineIndex::lineStart(int line) const
 {
     const int stored = m_starts.at(line);
-    return line > m_stepLine ? stored + m_stepShift : stored;
+    return line > m_shiftedAfter ? stored + m_pendingShift : stored;
 }
 
 int LineIndex::lineAt(int position) const
@@ -59,38 +59,38 @@ void LineIndex::assign(QStringView text)
         *out = 0;
         return writeLineStarts(text, 0, out + 1) - out;
     });
-    m_stepLine = 0;
-    m_stepShift = 0;
+    m_shiftedAfter = 0;
+    m_pendingShift = 0;
 }
 
-void LineIndex::moveStepTo(int line)
+void LineIndex::moveShiftTo(int line)
 {
-    if (m_stepShift == 0) {
-        m_stepLine = line;
+    if (m_pendingShift == 0) {
+        m_shiftedAfter = line;
         return;
     }
-    // The starts between the old step and the new one take the shift, or
+    // The starts between where the shift applied and `line` take it, or
     // give it back, so that those after `line` are the ones that lack it.
-    if (line > m_stepLine)
-        m_starts.addTo(m_stepLine + 1, line + 1, m_stepShift);
-    else if (line < m_stepLine)
-        m_starts.addTo(line + 1, m_stepLine + 1, -m_stepShift);
-    m_stepLine = line;
+    if (line > m_shiftedAfter)
+        m_starts.addTo(m_shiftedAfter + 1, line + 1, m_pendingShift);
+    else if (line < m_shiftedAfter)
+        m_starts.addTo(line + 1, m_shiftedAfter + 1, -m_pendingShift);
+    m_shiftedAfter = line;
 }
 
 void LineIndex::replace(int start, int end, QStringView inserted)
 {
     const int line = lineAt(start);
     const int lastRemoved = lineAt(end);
-    moveStepTo(line);
+    moveShiftTo(line);
     if (lastRemoved > line)
         m_starts.remove(line + 1, lastRemoved - line);
-    m_stepShift += static_cast<int>(inserted.size()) - (end - start);
+    m_pendingShift += static_cast<int>(inserted.size()) - (end - start);
     const qsizetype newLines = lineFeedsIn(inserted);
     if (newLines == 0)
         return;
-    // Stored as the lines after the step are: without its shift.
+    // Stored as the starts after `line` are: without the pending shift.
     std::vector<int> stored(static_cast<std::size_t>(newLines));
-    writeLineStarts(inserted, start - m_stepShift, stored.data());
+    writeLineStarts(inserted, start - m_pendingShift, stored.data());
     m_starts.insert(line + 1, stored.data(), newLines);
 }

@@ -5,9 +5,10 @@
 #include <QStringView>
 
 // Where each line of a text starts, kept up to date through edits at a cost
-// set by the edit, not by the number of lines. The starts after one line,
-// the step, still lack one shift in length that the last edits made; an
-// edit near the last moves the step only across the lines between them.
+// set by the edit, not by the number of lines. The starts after one line
+// still lack one shift in length that the last edits made, the pending
+// shift; an edit near the last moves where it applies only across the lines
+// between them.
 // A line ends at a line feed; line 0 starts at 0, so there is always at
 // least one line.
 class LineIndex
@@ -27,9 +28,9 @@ public:
     void replace(int start, int end, QStringView inserted);
 
 private:
-    void moveStepTo(int line);
+    void moveShiftTo(int line);
 
     GapVector<int> m_starts;
-    int m_stepLine = 0; // the starts after this line lack m_stepShift
-    int m_stepShift = 0;
+    int m_shiftedAfter = 0; // the starts after this line lack m_pendingShift
+    int m_pendingShift = 0;
 };

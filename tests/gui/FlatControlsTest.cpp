@@ -479,7 +479,7 @@ void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes_data()
         << QStringLiteral("going ") + hebrewWords << middle - 9 << middle << false << QString();
 }
 
-// A long line is drawn from the pieces in view alone: what shows is what
+// A long line is drawn from the segments in view alone: what shows is what
 // Qt's own pane shows of the same text.
 void FlatControlsTest::memoDrawsTheCaretsLongLineAsQtDoes()
 {

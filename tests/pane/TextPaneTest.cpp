@@ -33,7 +33,7 @@ struct ShownPane
     TextPane pane;
 };
 
-// Lines of words long enough to be cut into pieces, spaces between.
+// Lines of words long enough to be cut into segments, spaces between.
 QString longLine(int characters)
 {
     const QString words = QStringLiteral("quick brown fox jumps over the lazy dog ");
@@ -402,7 +402,7 @@ void TextPaneTest::longLinePlacesAgreeWithWholeLayout()
     QTextLine laidOut = whole.createLine();
     laidOut.setLineWidth(8'000'000);
     whole.endLayout();
-    // Cut between words, the pieces put every character where the whole
+    // Cut between words, the segments put every character where the whole
     // line's layout does, to the pixel.
     for (const int position : {0, 1, 2047, 2048, 2049, 4100, 25'000, Length - 1, Length}) {
         pane.setCaretPosition(position);
