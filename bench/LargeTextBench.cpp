@@ -8,6 +8,7 @@
 //   with ZibblyCase: until the typed character is painted, and until the
 //   output has changed and is painted.
 
+#include "LargeTexts.h"
 #include "ResidentMemory.h"
 #include "ShownForm.h"
 #include "WindowBenchmarks.h"
@@ -23,7 +24,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -37,37 +37,12 @@ enum class FileKind
     OneCharacterLines,
 };
 
-// Lines of 40 to 80 characters of words, some accented or Cyrillic; or
-// lines of one character.
 QString writeFile(const QTemporaryDir& dir, FileKind kind, qint64 bytes)
 {
-    static const char* const Words[] = {"quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
-                                        "café", "naïve", "Привет", "мир", "zebra", "orbit"};
     const QString path = dir.filePath(QStringLiteral("large.txt"));
-    QByteArray text;
-    text.reserve(bytes + 100);
-    if (kind == FileKind::OneCharacterLines) {
-        for (int i = 0; i < ManyLines; ++i)
-            text += "x\n";
-    } else {
-        std::mt19937 random(1);
-        int lineLength = 0;
-        int lineTarget = 40;
-        while (text.size() < bytes) {
-            const char* word = Words[random() % std::size(Words)];
-            text += word;
-            lineLength += static_cast<int>(std::strlen(word)) + 1;
-            const bool lineDone = lineLength >= lineTarget;
-            text += lineDone ? '\n' : ' ';
-            if (lineDone) {
-                lineLength = 0;
-                lineTarget = 40 + static_cast<int>(random() % 41);
-            }
-        }
-    }
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write(text);
+        file.write(kind == FileKind::OneCharacterLines ? oneCharacterLines(ManyLines) : ordinaryText(bytes));
     return path;
 }
 

@@ -8,6 +8,7 @@
 // - one frame of scrolling through 64 MiB: Page Down, and the scroll bar
 //   dragged to a place anywhere in the text.
 
+#include "LargeTexts.h"
 #include "ResidentMemory.h"
 #include "pane/TextPane.h"
 
@@ -29,40 +30,6 @@ constexpr qint64 TypingTextBytes = qint64(20) << 20;
 constexpr int LongLineCharacters = 1'000'000;
 // The size of the window's panes.
 constexpr QSize PaneSize(345, 137);
-
-// Lines of 40 to 80 characters of words, a few of them accented or Cyrillic.
-QByteArray ordinaryText(qint64 bytes)
-{
-    static const char* const Words[] = {"quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog",
-                                        "café", "naïve", "Привет", "мир", "zebra", "orbit"};
-    std::mt19937 random(1);
-    QByteArray text;
-    text.reserve(bytes + 100);
-    int lineLength = 0;
-    int lineTarget = 40;
-    while (text.size() < bytes) {
-        const char* word = Words[random() % std::size(Words)];
-        text += word;
-        lineLength += static_cast<int>(std::strlen(word)) + 1;
-        if (lineLength >= lineTarget) {
-            text += '\n';
-            lineLength = 0;
-            lineTarget = 40 + static_cast<int>(random() % 41);
-        } else {
-            text += ' ';
-        }
-    }
-    return text;
-}
-
-QByteArray oneCharacterLines(int lines)
-{
-    QByteArray text;
-    text.reserve(qsizetype(2) * lines);
-    for (int i = 0; i < lines; ++i)
-        text += "x\n";
-    return text;
-}
 
 QByteArray longLine()
 {

@@ -810,12 +810,7 @@ void TextPane::dropCaretAt(QPoint point)
 
 void TextPane::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_readOnly || !canInsertFromMimeData(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    dropCaretAt(event->position().toPoint());
+    dragMoveEvent(event);
 }
 
 void TextPane::dragMoveEvent(QDragMoveEvent* event)
