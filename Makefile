@@ -61,6 +61,9 @@ run:
 bench: build
 	$(BUILD_DIR)/bin/convert_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BUILD_DIR)/bin/run_bench
+	$(BUILD_DIR)/bin/text_bench --benchmark_report_aggregates_only=true
+	$(BUILD_DIR)/bin/large_text_bench
+	./bench/clipboard_bench.sh $(BUILD_DIR)/bin/quorbit
 	./bench/filter_bench.sh $(BUILD_DIR)/bin/zibbly
 	./bench/thread_bench.sh $(BUILD_DIR)/bin/zibbly
 
