@@ -5,8 +5,8 @@
 //   painted, and the output's showing alone, with the memory of the window
 //   holding both;
 // - one key typed at the end of 20 MiB with Auto-Zibbly ticked, without and
-//   with ZibblyCase: until the typed character is painted, and until the
-//   output has changed and is painted.
+//   with ZibblyCase: until the input pane is first painted with the typed
+//   character, and until the output has changed and is painted.
 
 #include "LargeTexts.h"
 #include "ResidentMemory.h"
@@ -110,6 +110,43 @@ void BM_ConvertLargest(benchmark::State& state)
     }
 }
 
+// Notes when a widget has first been painted after start(): the filter has
+// the widget paint, then reads the clock.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    void start()
+    {
+        m_painted = false;
+        m_clock.start();
+    }
+    double milliseconds() const { return m_milliseconds; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted)
+            return false;
+        m_painted = true;
+        m_widget->removeEventFilter(this);
+        QApplication::sendEvent(m_widget, event);
+        m_widget->installEventFilter(this);
+        m_milliseconds = double(m_clock.nsecsElapsed()) / 1e6;
+        return true;
+    }
+
+private:
+    QWidget* m_widget;
+    QElapsedTimer m_clock;
+    bool m_painted = false;
+    double m_milliseconds = 0;
+};
+
 void BM_KeyWithAuto(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -124,14 +161,16 @@ void BM_KeyWithAuto(benchmark::State& state)
     form.SourceMemo->setFocus();
     form.SourceMemo->moveCaret(QTextCursor::End);
     QApplication::processEvents();
+    FirstPaint inputPainted(form.SourceMemo->viewport());
     for (auto _ : state) {
         const int revision = form.ResultMemo->buffer().revision();
         QElapsedTimer typing;
         typing.start();
+        inputPainted.start();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(form.SourceMemo, &press);
-        form.SourceMemo->viewport()->repaint();
-        state.counters["char_ms"] = double(typing.nsecsElapsed()) / 1e6;
+        form.SourceMemo->viewport()->repaint(); // if the window painted nothing meanwhile
+        state.counters["char_ms"] = inputPainted.milliseconds();
         while (form.ResultMemo->buffer().revision() == revision)
             QApplication::processEvents();
         form.ResultMemo->viewport()->repaint();
