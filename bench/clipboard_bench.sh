@@ -62,6 +62,7 @@ xdotool key ctrl+Return # the output: the text itself, no option ticked
 sleep 2
 
 clipboard_bytes() { xclip -o -selection clipboard 2>/dev/null | wc -c; }
+read_clipboard() { xclip -o -selection clipboard >/dev/null 2>&1; }
 # Another owner in between, so that the next read cannot find the last one's text.
 clear_clipboard() { printf x | xclip -i -selection clipboard; }
 quorbit_copy()
@@ -76,7 +77,7 @@ for ((run = 0; run < RUNS; ++run)); do
     time_us quorbit_copy
     times[quorbit]+="$elapsed "
     xclip -i -selection clipboard "$work/text.txt"
-    time_us clipboard_bytes
+    time_us read_clipboard
     times[xclip]+="$elapsed "
 done
 

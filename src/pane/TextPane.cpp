@@ -247,7 +247,6 @@ void TextPane::selectAll()
     m_caret = m_buffer.length();
     m_buffer.sealStep();
     caretMoved(oldCaret, oldAnchor, Scroll::No);
-    offerSelection();
 }
 
 void TextPane::moveTo(int position, QTextCursor::MoveMode mode)
