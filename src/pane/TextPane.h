@@ -132,7 +132,6 @@ private:
     void replaceText(int start, int end, const QString& text, Merge merge);
     bool handleEditingKey(QKeyEvent* event);
     bool handleMovingKey(QKeyEvent* event);
-    void scrollByKey(QKeyEvent* event);
     bool insertTyped(QKeyEvent* event);
     void deleteStep(LineShapes::Step step, bool forward);
     int stepFrom(int position, LineShapes::Step step, bool forward) const;
@@ -141,7 +140,6 @@ private:
     void caretMoved(int oldCaret, int oldAnchor, Scroll scroll);
     void startCaretBlink();
     void updateScrollBars();
-    void updateCaretArea();
     void dropCaretAt(QPoint point);
     void startDrag();
     void selectWordAt(int position);
