@@ -14,6 +14,7 @@
 #include <QTextCharFormat>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -147,12 +148,9 @@ void TextPane::setPlainTextFrom(int position, const QString& text)
 
 void TextPane::showFromStart()
 {
-    const int oldCaret = m_caret;
-    const int oldAnchor = m_anchor;
-    m_caret = m_anchor = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    caretMoved(oldCaret, oldAnchor, Scroll::No);
+    placeCaret(0, 0, Scroll::No);
 }
 
 void TextPane::insertPlainText(const QString& text)
@@ -231,33 +229,27 @@ void TextPane::setCursorWidth(int width)
 
 void TextPane::setSelection(int anchor, int position)
 {
-    const int oldCaret = m_caret;
-    const int oldAnchor = m_anchor;
-    m_anchor = std::clamp(anchor, 0, m_buffer.length());
-    m_caret = std::clamp(position, 0, m_buffer.length());
     m_buffer.sealStep();
-    caretMoved(oldCaret, oldAnchor, Scroll::Yes);
+    placeCaret(std::clamp(anchor, 0, m_buffer.length()), std::clamp(position, 0, m_buffer.length()), Scroll::Yes);
 }
 
 void TextPane::selectAll()
 {
-    const int oldCaret = m_caret;
-    const int oldAnchor = m_anchor;
-    m_anchor = 0;
-    m_caret = m_buffer.length();
     m_buffer.sealStep();
-    caretMoved(oldCaret, oldAnchor, Scroll::No);
+    placeCaret(0, m_buffer.length(), Scroll::No);
 }
 
 void TextPane::moveTo(int position, QTextCursor::MoveMode mode)
 {
-    const int oldCaret = m_caret;
-    const int oldAnchor = m_anchor;
-    m_caret = position;
-    if (mode == QTextCursor::MoveAnchor)
-        m_anchor = position;
     m_buffer.sealStep(); // typing after a move is a step of its own
-    caretMoved(oldCaret, oldAnchor, Scroll::Yes);
+    placeCaret(mode == QTextCursor::MoveAnchor ? position : m_anchor, position, Scroll::Yes);
+}
+
+void TextPane::placeCaret(int anchor, int position, Scroll scroll)
+{
+    const int oldCaret = std::exchange(m_caret, position);
+    const int oldAnchor = std::exchange(m_anchor, anchor);
+    caretMoved(oldCaret, oldAnchor, scroll);
 }
 
 void TextPane::caretMoved(int oldCaret, int oldAnchor, Scroll scroll)

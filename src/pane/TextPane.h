@@ -137,6 +137,9 @@ private:
     int stepFrom(int position, LineShapes::Step step, bool forward) const;
     int lineMove(int lines) const;
     void moveTo(int position, QTextCursor::MoveMode mode);
+    // Puts the anchor and the caret where they go, and tells of the move.
+    void placeCaret(int anchor, int position, Scroll scroll);
+    // Tells of the caret's move from where it was before an edit moved it.
     void caretMoved(int oldCaret, int oldAnchor, Scroll scroll);
     void startCaretBlink();
     void updateScrollBars();
