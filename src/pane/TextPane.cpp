@@ -22,6 +22,8 @@ namespace {
 constexpr int Margin = 4;
 // How far a horizontal scroll-bar arrow moves, in pixels.
 constexpr int HorizontalStep = 20;
+// How often a selection dragged past the pane's edge goes on scrolling.
+constexpr int AutoScrollInterval = 50;
 // How much of a line around the caret an input method is told of.
 constexpr int SurroundingReach = 512;
 // Qt's own translations of a text pane's context menu live under this name.
@@ -495,6 +497,13 @@ void TextPane::startCaretBlink()
 
 void TextPane::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_autoScroll.timerId()) {
+        if (m_selecting)
+            moveTo(positionAt(m_selectingPoint), QTextCursor::KeepAnchor);
+        else
+            m_autoScroll.stop();
+        return;
+    }
     if (event->timerId() != m_caretBlink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -739,8 +748,16 @@ void TextPane::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    if (m_selecting)
-        moveTo(positionAt(point), QTextCursor::KeepAnchor);
+    if (!m_selecting)
+        return;
+    // Past the pane's edge the selection goes on growing, and the text
+    // scrolling, while the pointer rests there.
+    m_selectingPoint = point;
+    moveTo(positionAt(point), QTextCursor::KeepAnchor);
+    if (viewport()->rect().contains(point))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(AutoScrollInterval, this);
 }
 
 void TextPane::mouseReleaseEvent(QMouseEvent* event)
@@ -751,6 +768,7 @@ void TextPane::mouseReleaseEvent(QMouseEvent* event)
         setCaretPosition(positionAt(event->position().toPoint()));
     m_dragMayStart = false;
     m_selecting = false;
+    m_autoScroll.stop();
     offerSelection();
 }
 

@@ -164,6 +164,8 @@ private:
     QBasicTimer m_caretBlink;
     int m_dropCaret = -1; // where dragged text would go
     QPoint m_pressPoint;
+    QBasicTimer m_autoScroll; // while a selection is dragged past the edge
+    QPoint m_selectingPoint;  // where the pointer selecting stands
     bool m_dragMayStart = false;
     bool m_selecting = false;
 };

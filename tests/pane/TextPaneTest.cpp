@@ -65,6 +65,7 @@ private slots:
     void clipboardRoundTrip();
     void clickAndDragSelect();
     void doubleClickSelectsAWord();
+    void selectionDraggedPastTheEdgeScrolls();
     void readOnlyPaneTakesNoEdits();
     void contextMenuOffersWhatApplies();
     void inputMethodComposesThenCommits();
@@ -224,6 +225,29 @@ void TextPaneTest::doubleClickSelectsAWord()
     const QPoint inBeta = pane.caretRect().center();
     QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, inBeta);
     QCOMPARE(pane.selectedText(), QStringLiteral("beta"));
+}
+
+void TextPaneTest::selectionDraggedPastTheEdgeScrolls()
+{
+    QString text;
+    for (int line = 0; line < 500; ++line)
+        text += QStringLiteral("line %1\n").arg(line);
+    ShownPane shown(text);
+    TextPane& pane = shown.pane;
+    const QPoint inside = pane.caretRect().center();
+    QTest::mousePress(pane.viewport(), Qt::LeftButton, {}, inside);
+    const QPoint below(inside.x(), pane.viewport()->height() + 10);
+    QMouseEvent move(QEvent::MouseMove, below, pane.viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &move);
+    const int afterMove = pane.firstVisibleLine();
+    // The pointer rests below the pane: the text goes on scrolling.
+    QTRY_VERIFY(pane.firstVisibleLine() > afterMove + 2);
+    QTest::mouseRelease(pane.viewport(), Qt::LeftButton, {}, below);
+    const int released = pane.firstVisibleLine();
+    QTest::qWait(300);
+    QCOMPARE(pane.firstVisibleLine(), released);
+    QCOMPARE(pane.anchorPosition(), 0);
+    QCOMPARE(pane.buffer().lineAt(pane.caretPosition()), released + pane.verticalScrollBar()->pageStep() - 1);
 }
 
 void TextPaneTest::readOnlyPaneTakesNoEdits()
