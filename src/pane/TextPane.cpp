@@ -143,8 +143,7 @@ void TextPane::setPlainTextUtf8(QByteArrayView text)
 
 void TextPane::setPlainTextFrom(int position, const QString& text)
 {
-    m_buffer.replace(position, m_buffer.length(), text);
-    m_buffer.clearHistory();
+    m_buffer.setTextFrom(position, text);
     showFromStart();
 }
 

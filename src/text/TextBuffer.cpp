@@ -72,6 +72,12 @@ void TextBuffer::setUtf8(QByteArrayView text)
     });
 }
 
+void TextBuffer::setTextFrom(int position, QString text)
+{
+    m_history.clear();
+    edit(position, length(), withLineFeeds(std::move(text)));
+}
+
 template <typename Fill>
 void TextBuffer::fill(qsizetype most, Fill write)
 {

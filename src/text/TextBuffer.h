@@ -47,6 +47,9 @@ public:
     void setText(QStringView text);
     // The same for UTF-8 text, decoded straight into the buffer.
     void setUtf8(QByteArrayView text);
+    // Puts `text` in place of the characters from `position` to the end,
+    // the history dropped.
+    void setTextFrom(int position, QString text);
     // Puts `text` in place of the characters from `start` to `end`, as one
     // step of the history or part of the step under way; returns where the
     // inserted text ends.
@@ -57,7 +60,6 @@ public:
     void endStep() { m_history.endStep(); }
     // The next typed edit starts a step of its own.
     void sealStep() { m_history.seal(); }
-    void clearHistory() { m_history.clear(); }
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
     // Undoes, or redoes, the last step; returns where its last edit ends

@@ -270,6 +270,11 @@ void TextBufferTest::setTextDropsTheHistory()
     QCOMPARE(changes.takeFirst(), (QList<QVariant>{0, 5, 6}));
     QVERIFY(!buffer.canUndo());
     compareWithReference(buffer, QStringLiteral("shown\n"));
+    buffer.replace(0, 0, QStringLiteral("typed "));
+    buffer.setTextFrom(6, QStringLiteral("new\r\nend"));
+    QCOMPARE(changes.takeLast(), (QList<QVariant>{6, 6, 7}));
+    QVERIFY(!buffer.canUndo());
+    compareWithReference(buffer, QStringLiteral("typed new\nend"));
 }
 
 void TextBufferTest::invalidUtf8DecodedAsQtDoes()
