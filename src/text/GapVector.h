@@ -5,7 +5,9 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 // A sequence kept in one array with a gap at the place last edited, so that
@@ -65,9 +67,20 @@ public:
     // Copies the items from `index` on, `count` of them, to `out`.
     void copyTo(qsizetype index, qsizetype count, T* out) const
     {
+        const auto [before, after] = pieces(index, count);
+        const auto beforeCount = static_cast<qsizetype>(before.size());
+        copyItems(out, before.data(), beforeCount);
+        copyItems(out + beforeCount, after.data(), static_cast<qsizetype>(after.size()));
+    }
+
+    // The items from `index` on, `count` of them, as they lie: those before
+    // the gap and those after it, either part possibly empty.
+    std::array<std::span<const T>, 2> pieces(qsizetype index, qsizetype count) const
+    {
         const qsizetype before = std::clamp<qsizetype>(m_gapStart - index, 0, count);
-        copyItems(out, m_items.get() + index, before);
-        copyItems(out + before, m_items.get() + index + before + m_gapLength, count - before);
+        const T* const items = m_items.get();
+        return {std::span<const T>(items + index, before),
+                std::span<const T>(items + index + before + m_gapLength, count - before)};
     }
 
     // The items from `index` on, `count` of them, in one piece: the gap

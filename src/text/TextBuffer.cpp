@@ -1,6 +1,9 @@
 #include "TextBuffer.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "MemoryPages.h"
 
 #include <algorithm>
 
@@ -9,6 +12,7 @@ namespace {
 constexpr char16_t LineFeed = u'\n';
 constexpr char16_t CarriageReturn = u'\r';
 constexpr char16_t ParagraphSeparator = 0x2029;
+constexpr qsizetype MostUtf8BytesPerUnit = 3;
 
 bool isOtherLineBreak(char16_t unit)
 {
@@ -42,6 +46,34 @@ QString TextBuffer::text(int start, int end) const
     QString part(end - start, Qt::Uninitialized);
     m_units.copyTo(start, end - start, reinterpret_cast<char16_t*>(part.data()));
     return part;
+}
+
+QByteArray TextBuffer::utf8(int start, int end) const
+{
+    // Room for the most a unit can take; the pages past what the text takes
+    // are never touched, and those it takes are faulted in huge pages.
+    QByteArray bytes(qsizetype(end - start) * MostUtf8BytesPerUnit, Qt::Uninitialized);
+    quorbit::adviseHugePages(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char* out = bytes.data();
+    const auto encode = [&](const char16_t* units, qsizetype count) {
+        out = encoder.appendToBuffer(out, QStringView(units, count));
+    };
+    auto [before, after] = m_units.pieces(start, end - start);
+    // A pair of surrogates that the gap splits is encoded whole.
+    const bool pairSplit = !before.empty() && !after.empty() && QChar::isHighSurrogate(before.back())
+        && QChar::isLowSurrogate(after.front());
+    if (pairSplit)
+        before = before.first(before.size() - 1);
+    encode(before.data(), static_cast<qsizetype>(before.size()));
+    if (pairSplit) {
+        const char16_t pair[] = {before.data()[before.size()], after.front()};
+        encode(pair, std::size(pair));
+        after = after.subspan(1);
+    }
+    encode(after.data(), static_cast<qsizetype>(after.size()));
+    bytes.truncate(out - bytes.data());
+    return bytes;
 }
 
 QString TextBuffer::withLineFeeds(QString text)

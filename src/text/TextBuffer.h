@@ -36,6 +36,10 @@ public:
     QString text() const { return text(0, length()); }
     QString text(int start, int end) const;
     QString lineText(int line) const { return text(lineStart(line), lineEnd(line)); }
+    // The characters from `start` to `end` in UTF-8, a lone surrogate as
+    // U+FFFD: what other programs are handed, at half the size of UTF-16
+    // for most text.
+    QByteArray utf8(int start, int end) const;
 
     // Whether the text is `text`, line breaks as the buffer keeps them.
     bool equals(QStringView text) const { return m_units.equals(text.utf16(), text.size()); }

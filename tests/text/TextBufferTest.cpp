@@ -42,6 +42,22 @@ void compareWithReference(const TextBuffer& buffer, const QString& reference)
     }
 }
 
+// `text` in UTF-8, written the plain way: a pair of surrogates as one
+// character, a lone surrogate as U+FFFD.
+QByteArray referenceUtf8(QStringView text)
+{
+    QString valid;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            valid += text.mid(i, 2);
+            ++i;
+        } else {
+            valid += text[i].isSurrogate() ? QChar(QChar::ReplacementCharacter) : text[i];
+        }
+    }
+    return valid.toUtf8();
+}
+
 // Text to insert: letters, line breaks of every kind, a character outside
 // the BMP, and now and then a large piece, so that the buffer grows.
 QString randomInsertion(QRandomGenerator& random)
@@ -76,6 +92,8 @@ private slots:
     void historySteps();
     void setTextDropsTheHistory();
     void invalidUtf8DecodedAsQtDoes();
+    void utf8OfRanges_data();
+    void utf8OfRanges();
     void manyLinesEditedAtBothEnds();
 };
 
@@ -166,7 +184,13 @@ void TextBufferTest::randomEditsAgreeWithPlainText()
         QVERIFY(buffer.revision() != revision);
         if (i % 20 == 0 || reference.size() < 200)
             compareWithReference(buffer, reference);
+        // A range around the gap, which lies where the edit was made, and
+        // may split a pair of surrogates.
+        const int from = std::max(0, place - random.bounded(5));
+        const int to = std::min(buffer.length(), place + random.bounded(5));
+        QCOMPARE(buffer.utf8(from, to), referenceUtf8(QStringView(reference).mid(from, to - from)));
     }
+    QCOMPARE(buffer.utf8(0, buffer.length()), referenceUtf8(reference));
     compareWithReference(buffer, reference);
 }
 
@@ -283,6 +307,39 @@ void TextBufferTest::invalidUtf8DecodedAsQtDoes()
     TextBuffer buffer;
     buffer.setUtf8(bytes);
     compareWithReference(buffer, TextBuffer::withLineFeeds(QString::fromUtf8(bytes)));
+}
+
+void TextBufferTest::utf8OfRanges_data()
+{
+    // The text is set, then the gap is put at `gap` by an empty edit there.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QByteArray>("utf8");
+    const QString emoji = QStringLiteral("a😀b");
+    QTest::newRow("whole, gap at the end") << emoji << 4 << 0 << 4 << QByteArray("a\xF0\x9F\x98\x80" "b");
+    QTest::newRow("a pair the gap splits") << emoji << 2 << 0 << 4 << QByteArray("a\xF0\x9F\x98\x80" "b");
+    QTest::newRow("ending in a high surrogate") << emoji << 2 << 0 << 2 << QByteArray("a\xEF\xBF\xBD");
+    QTest::newRow("starting at a low surrogate") << emoji << 2 << 2 << 4 << QByteArray("\xEF\xBF\xBD" "b");
+    QTest::newRow("a lone surrogate within") << (u'x' + QString(QChar(0xDE00)) + u'y') << 0 << 0 << 3
+                                             << QByteArray("x\xEF\xBF\xBD" "y");
+    QTest::newRow("empty") << emoji << 1 << 3 << 3 << QByteArray("");
+    QTest::newRow("two and three bytes") << QStringLiteral("é€\n") << 1 << 0 << 3 << QByteArray("\xC3\xA9\xE2\x82\xAC\n");
+}
+
+void TextBufferTest::utf8OfRanges()
+{
+    QFETCH(QString, text);
+    QFETCH(int, gap);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QByteArray, utf8);
+    TextBuffer buffer;
+    buffer.setText(text);
+    buffer.replace(gap, gap, QStringLiteral("."));
+    buffer.replace(gap, gap + 1, QString());
+    QCOMPARE(buffer.utf8(start, end), utf8);
 }
 
 void TextBufferTest::manyLinesEditedAtBothEnds()
