@@ -1,5 +1,7 @@
 #include "TextPane.h"
 
+#include "Utf8MimeData.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -703,9 +705,7 @@ void TextPane::insertFromMimeData(const QMimeData* source)
 
 QMimeData* TextPane::createMimeDataFromSelection() const
 {
-    auto* data = new QMimeData;
-    data->setText(selectedText());
-    return data;
+    return new Utf8MimeData(m_buffer.utf8(selectionStart(), selectionEnd()));
 }
 
 void TextPane::offerSelection()

@@ -186,12 +186,16 @@ void TextPaneTest::clipboardRoundTrip()
     typeKeys(pane, QKeySequence::MoveToEndOfDocument);
     typeKeys(pane, QKeySequence::Paste);
     QCOMPARE(pane.toPlainText(), QStringLiteral("keepcut me\n"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nbé😀"));
     typeKeys(pane, QKeySequence::Paste);
-    QCOMPARE(pane.toPlainText(), QStringLiteral("keepcut me\na\nb"));
+    QCOMPARE(pane.toPlainText(), QStringLiteral("keepcut me\na\nbé😀"));
     typeKeys(pane, QKeySequence::SelectAll);
     typeKeys(pane, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), pane.toPlainText());
+    // Other programs are handed the text in UTF-8 as it is kept.
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(copied->data(QStringLiteral("text/plain;charset=utf-8")), pane.toPlainText().toUtf8());
+    QVERIFY(copied->hasText());
 }
 
 void TextPaneTest::clickAndDragSelect()
