@@ -9,7 +9,7 @@ set -eu
 
 RUN_PACKAGES="
   build-essential cmake pkg-config make
-  libutf8proc-dev libjpeg-dev
+  libutf8proc-dev libjpeg-dev libxcb1-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
 "

@@ -1,5 +1,7 @@
 #include "TApplication.h"
 
+#include "X11SelectionServer.h"
+
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -40,6 +42,7 @@ TApplication::TApplication(int& argc, char** argv)
     , m_errorReporter(&TApplication::showErrorBox)
 {
     keepLargeFreedBlocksForReuse();
+    X11SelectionServer::installOnX11();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
