@@ -5,6 +5,10 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QShortcutEvent>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 
@@ -13,6 +17,9 @@ const QColor DefaultHighLight(Qt::white);
 const QColor DefaultShadow(Qt::black);
 constexpr int CaptionPadding = 8;
 constexpr QPoint PressedShift(1, 1);
+// How long a button shows pressed after its shortcut, as long as Qt's
+// buttons show it before theirs.
+constexpr std::chrono::milliseconds PressedLookAfterShortcut(100);
 
 } // namespace
 
@@ -107,6 +114,20 @@ void TFlatSpeedButton::drawCaption(QPainter& painter, QPoint offset, const QColo
     painter.setFont(font());
     painter.setPen(color);
     painter.drawText(QPoint(x, baseline) + offset, text());
+}
+
+bool TFlatSpeedButton::event(QEvent* event)
+{
+    // Qt shows a button pressed for a moment before its shortcut clicks it.
+    // Here the command runs at once, so a keyboard user waits no longer than
+    // a mouse user, and the button shows pressed for that moment after.
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        click();
+        setDown(true);
+        QTimer::singleShot(PressedLookAfterShortcut, this, [this] { setDown(false); });
+        return true;
+    }
+    return QAbstractButton::event(event);
 }
 
 void TFlatSpeedButton::enterEvent(QEnterEvent* event)

@@ -6,7 +6,8 @@
 // A flat push button that paints itself: a face and one-pixel edges whose
 // colours tell its state. QAbstractButton supplies the click rules: a left
 // press and a release over the button click it, a release away does not,
-// and moving back before the release does. It never takes the focus.
+// and moving back before the release does. Its shortcut clicks it at once.
+// It never takes the focus.
 class TFlatSpeedButton : public QAbstractButton
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -57,6 +57,7 @@ private slots:
     void buttonClickRules();
     void buttonEdgesShowItsState();
     void buttonHotOnlyInTheActiveWindow();
+    void buttonShortcutClicksAtOnce();
     void gaugeBlocks_data();
     void gaugeBlocks();
     void gaugeStoresPositionUnclamped();
@@ -104,6 +105,24 @@ void FlatControlsTest::buttonClickRules()
         QTest::mouseMove(&flat, point);
     QTest::mouseRelease(&flat, button, {}, release);
     QCOMPARE(clicked.size(), clicks);
+}
+
+void FlatControlsTest::buttonShortcutClicksAtOnce()
+{
+    Shown<TFlatSpeedButton> shown({10, 10, 129, 25});
+    QVERIFY(shown.exposed);
+    TFlatSpeedButton& flat = shown.control;
+    flat.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    shown.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&shown.window))
+        QSKIP("this platform does not activate windows");
+    QSignalSpy clicked(&flat, &QAbstractButton::clicked);
+    QTest::keyClick(&shown.window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    // Clicked before the event loop runs again, then pressed for a moment.
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(flat.state(), TFlatSpeedButton::State::Pressed);
+    QTRY_COMPARE(flat.state(), TFlatSpeedButton::State::Idle);
+    QCOMPARE(clicked.size(), 1);
 }
 
 void FlatControlsTest::buttonEdgesShowItsState()
