@@ -1,8 +1,10 @@
 #!/bin/bash
 # To Clipboard of 32 MiB against xclip serving the same bytes, on an X
-# display of its own: Quorbit's time runs from the key press until a reader
-# (xclip -o) has every byte, xclip's from the reader's start until it has
-# them from xclip -i. Interleaved run by run, medians.
+# display of its own, with the same reader (xclip -o into wc) on both sides:
+# Quorbit's time runs from the key press until the reader has every byte,
+# xclip's from the reader's start until it has them from xclip -i. The key
+# press alone, which only Quorbit's time holds, is shown beside them.
+# Interleaved run by run, medians.
 #
 # Usage: clipboard_bench.sh QUORBIT [RUNS]
 
@@ -62,14 +64,17 @@ xdotool key ctrl+Return # the output: the text itself, no option ticked
 sleep 2
 
 clipboard_bytes() { xclip -o -selection clipboard 2>/dev/null | wc -c; }
-read_clipboard() { xclip -o -selection clipboard >/dev/null 2>&1; }
+read_clipboard() { [ "$(clipboard_bytes)" -eq "$bytes" ]; }
 # Another owner in between, so that the next read cannot find the last one's text.
 clear_clipboard() { printf x | xclip -i -selection clipboard; }
 quorbit_copy()
 {
-    xdotool key ctrl+shift+c
+    xdotool key --delay 0 ctrl+shift+c
     while [ "$(clipboard_bytes)" -ne "$bytes" ]; do :; done
 }
+
+# A key that does nothing: what delivering a key costs the harness.
+press_only() { xdotool key --delay 0 shift; }
 
 declare -A times
 for ((run = 0; run < RUNS; ++run)); do
@@ -79,9 +84,13 @@ for ((run = 0; run < RUNS; ++run)); do
     xclip -i -selection clipboard "$work/text.txt"
     time_us read_clipboard
     times[xclip]+="$elapsed "
+    time_us press_only
+    times[press]+="$elapsed "
 done
 
 quorbit=$(median "${times[quorbit]}")
 xclip=$(median "${times[xclip]}")
+press=$(median "${times[press]}")
 echo "To Clipboard of $bytes bytes, until a reader has them all (medians of $RUNS):"
 echo "  quorbit $(ms "$quorbit") ms, xclip $(ms "$xclip") ms: $(ratio "$quorbit" "$xclip") x (at most 1.2)"
+echo "  of which the key press alone: $(ms "$press") ms"
