@@ -28,13 +28,14 @@ constexpr std::uint32_t BytesPerRequestUnit = 4;
 constexpr std::uint8_t ByteFormat = 8;
 constexpr std::uint8_t LongFormat = 32;
 
-const QString PlainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
+// The MIME type of UTF-8 text, also the name of an X11 target.
+constexpr char PlainTextUtf8[] = "text/plain;charset=utf-8";
 
 // The event's kind without the flag set on events sent by SendEvent.
 constexpr std::uint8_t EventKindMask = 0x7f;
 
-// Parts of a megabyte were the quickest on Xvfb: larger ones were slower
-// to take in for the server and the reader alike.
+// The part size that readers took in quickest on Xvfb (docs/PERFORMANCE.md):
+// larger parts are slower for the server and the reader alike.
 constexpr std::uint32_t PreferredPartBytes = 1 << 20;
 
 std::uint32_t largestPart(xcb_connection_t* connection)
@@ -82,7 +83,7 @@ X11SelectionServer::X11SelectionServer(xcb_connection_t* connection, std::uint32
     , m_partBytes(partBytes != 0 ? partBytes : largestPart(connection))
     , m_clipboardAtom(internAtom("CLIPBOARD"))
     , m_utf8StringAtom(internAtom("UTF8_STRING"))
-    , m_plainTextUtf8Atom(internAtom("text/plain;charset=utf-8"))
+    , m_plainTextUtf8Atom(internAtom(PlainTextUtf8))
     , m_incrAtom(internAtom("INCR"))
 {
     m_stallCheck.setInterval(StallCheckInterval);
@@ -160,7 +161,7 @@ bool X11SelectionServer::serveRequest(const void* event)
 QByteArray X11SelectionServer::utf8Text(const QMimeData* data)
 {
     // Data that keeps its text as UTF-8 hands it over as it is.
-    QByteArray bytes = data->data(PlainTextUtf8);
+    QByteArray bytes = data->data(QLatin1String(PlainTextUtf8));
     if (bytes.isEmpty())
         bytes = data->text().toUtf8();
     return bytes;

@@ -13,11 +13,11 @@ class QMimeData;
 struct xcb_connection_t;
 
 // Hands the text of the clipboard and of the primary selection to other X11
-// programs while this program owns them, in Qt's place: Qt took three times
-// as long as xclip to hand over a long text. Text kept as UTF-8 goes as it
-// is, and a long one in parts of the size the X server and readers take
-// quickest. The text goes as UTF-8 (targets UTF8_STRING and
-// text/plain;charset=utf-8); every other request (TARGETS, MULTIPLE, STRING,
+// programs while this program owns them, in Qt's place, which sends a long
+// text slowly, in small parts. It answers the requests for UTF-8 text
+// (targets UTF8_STRING and text/plain;charset=utf-8): text kept as UTF-8
+// goes as it is, and a long one in parts of the size that the X server and
+// readers take in quickest. Every other request (TARGETS, MULTIPLE, STRING,
 // other formats, a selection this program does not own) stays Qt's.
 class X11SelectionServer : public QObject, public QAbstractNativeEventFilter
 {
@@ -27,8 +27,8 @@ public:
     static void installOnX11();
 
     // `partBytes`: the largest part of a text sent in one property change;
-    // zero for the size that serves readers quickest. Installs itself as a native
-    // event filter of the application until destroyed.
+    // zero for the size that serves readers quickest. Installs itself as a
+    // native event filter of the application until destroyed.
     X11SelectionServer(xcb_connection_t* connection, std::uint32_t partBytes, QObject* parent = nullptr);
     ~X11SelectionServer() override;
 

@@ -1,9 +1,9 @@
 #include "TextBuffer.h"
 
+#include "MemoryPages.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-#include "MemoryPages.h"
 
 #include <algorithm>
 
