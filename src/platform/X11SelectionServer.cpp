@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -81,10 +82,7 @@ X11SelectionServer::X11SelectionServer(xcb_connection_t* connection, std::uint32
     : QObject(parent)
     , m_connection(connection)
     , m_partBytes(partBytes != 0 ? partBytes : largestPart(connection))
-    , m_clipboardAtom(internAtom("CLIPBOARD"))
-    , m_utf8StringAtom(internAtom("UTF8_STRING"))
-    , m_plainTextUtf8Atom(internAtom(PlainTextUtf8))
-    , m_incrAtom(internAtom("INCR"))
+    , m_atoms(internAtoms(connection))
 {
     m_stallCheck.setInterval(StallCheckInterval);
     connect(&m_stallCheck, &QTimer::timeout, this, &X11SelectionServer::dropStalledTransfers);
@@ -93,22 +91,25 @@ X11SelectionServer::X11SelectionServer(xcb_connection_t* connection, std::uint32
 
 X11SelectionServer::~X11SelectionServer()
 {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
     while (!m_transfers.empty())
         endTransfer(m_transfers.begin());
     xcb_flush(m_connection);
 }
 
-X11SelectionServer::Atom X11SelectionServer::internAtom(const char* name) const
+// All asked for before any answer is awaited: one round trip at start-up.
+X11SelectionServer::Atoms X11SelectionServer::internAtoms(xcb_connection_t* connection)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(m_connection, false, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
-    if (reply == nullptr)
-        return XCB_ATOM_NONE;
-    const Atom atom = reply->atom;
-    std::free(reply);
-    return atom;
+    const std::array<const char*, 4> names = {"CLIPBOARD", "UTF8_STRING", PlainTextUtf8, "INCR"};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies {};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        cookies[i] = xcb_intern_atom(connection, false, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    std::array<Atom, names.size()> atoms {};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        atoms[i] = reply != nullptr ? reply->atom : Atom{XCB_ATOM_NONE};
+        std::free(reply);
+    }
+    return {atoms[0], atoms[1], atoms[2], atoms[3]};
 }
 
 bool X11SelectionServer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -129,11 +130,11 @@ bool X11SelectionServer::nativeEventFilter(const QByteArray& eventType, void* me
 bool X11SelectionServer::serveRequest(const void* event)
 {
     const auto& request = *static_cast<const xcb_selection_request_event_t*>(event);
-    if (request.target != m_utf8StringAtom && request.target != m_plainTextUtf8Atom)
+    if (request.target != m_atoms.utf8String && request.target != m_atoms.plainTextUtf8)
         return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     QClipboard::Mode mode;
-    if (request.selection == m_clipboardAtom && clipboard->ownsClipboard())
+    if (request.selection == m_atoms.clipboard && clipboard->ownsClipboard())
         mode = QClipboard::Clipboard;
     else if (request.selection == XCB_ATOM_PRIMARY && clipboard->ownsSelection())
         mode = QClipboard::Selection;
@@ -180,7 +181,7 @@ void X11SelectionServer::startTransfer(Window requestor, Atom property, Atom typ
     // property changes are watched before the first is made.
     watchProperties(m_connection, requestor, true);
     const auto sizeAtLeast = static_cast<std::uint32_t>(std::min<qsizetype>(bytes.size(), UINT32_MAX));
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, m_incrAtom, LongFormat, 1,
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, m_atoms.incr, LongFormat, 1,
                         &sizeAtLeast);
     m_transfers.push_back({requestor, property, type, bytes, 0, QDeadlineTimer(StalledTransferTimeout)});
     m_stallCheck.start();

@@ -27,8 +27,8 @@ public:
     static void installOnX11();
 
     // `partBytes`: the largest part of a text sent in one property change;
-    // zero for the size that serves readers quickest. Installs itself as a
-    // native event filter of the application until destroyed.
+    // zero for the size that serves readers quickest. Filters the
+    // application's native events until destroyed.
     X11SelectionServer(xcb_connection_t* connection, std::uint32_t partBytes, QObject* parent = nullptr);
     ~X11SelectionServer() override;
 
@@ -66,14 +66,18 @@ private:
     bool sendNextPart(Transfer& transfer);
     void endTransfer(std::vector<Transfer>::iterator transfer);
     void dropStalledTransfers();
-    Atom internAtom(const char* name) const;
+    struct Atoms
+    {
+        Atom clipboard;
+        Atom utf8String;
+        Atom plainTextUtf8;
+        Atom incr;
+    };
+    static Atoms internAtoms(xcb_connection_t* connection);
 
     xcb_connection_t* m_connection;
     std::uint32_t m_partBytes;
-    Atom m_clipboardAtom;
-    Atom m_utf8StringAtom;
-    Atom m_plainTextUtf8Atom;
-    Atom m_incrAtom;
+    Atoms m_atoms;
     std::vector<Transfer> m_transfers;
     int m_servedCount = 0;
     QTimer m_stallCheck;
