@@ -10,11 +10,6 @@ const QString PlainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
 
 } // namespace
 
-QString Utf8MimeData::utf8Format()
-{
-    return PlainTextUtf8;
-}
-
 Utf8MimeData::Utf8MimeData(QByteArray text)
     : m_text(std::move(text))
 {

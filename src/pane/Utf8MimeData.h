@@ -12,9 +12,6 @@ class Utf8MimeData : public QMimeData
     Q_OBJECT
 
 public:
-    // The MIME type of the text as it is kept.
-    static QString utf8Format();
-
     explicit Utf8MimeData(QByteArray text);
 
     bool hasFormat(const QString& mimeType) const override;
