@@ -199,6 +199,51 @@ std::string encode(char32_t codePoint)
     return bytes;
 }
 
+// Where every code point of a run has a pair-decided key, the key of each
+// and of the one before decide each break, as utf8proc decides it with all
+// it has seen: random runs of code points of every key, those of the keys
+// whose rules look further back (the pictographs' joiner, regional
+// indicators) left out, as the table leaves them out.
+TEST(GraphemeTable, PairDecidedKeysBreakAsUtf8procInEveryRun)
+{
+    namespace grapheme = quorbit::grapheme;
+    const std::vector<char32_t> everyKind = {
+        U'a', U'\r', U'\n', 0x0007 /* control */, 0x00AD /* control */, 0x0600 /* Prepend */,
+        0x0301 /* Extend */, 0x064E /* Extend */, 0x0903 /* SpacingMark */, 0x0E33 /* SpacingMark */,
+        0x1100 /* L */, 0x1160 /* V */, 0x11A8 /* T */, 0xAC00 /* LV */, 0xAC01 /* LVT */, 0x1F44D /* ExtPict */,
+        0x1F3FD /* emoji modifier */, 0x0915 /* consonant */, 0x094D /* virama */, 0x200D /* ZWJ */,
+        0x1F1E9 /* RI */, 0x4E2D,
+    };
+    std::vector<char32_t> decided;
+    for (const char32_t codePoint : everyKind) {
+        if (grapheme::isPairDecided(grapheme::keyOf(codePoint)))
+            decided.push_back(codePoint);
+    }
+    EXPECT_FALSE(grapheme::isPairDecided(grapheme::keyOf(0x200D)));
+    EXPECT_FALSE(grapheme::isPairDecided(grapheme::keyOf(0x1F1E9)));
+    EXPECT_TRUE(grapheme::isPairDecided(grapheme::keyOf(0x0301)));
+    EXPECT_TRUE(grapheme::isPairDecided(grapheme::keyOf(0x1F44D)));
+
+    std::mt19937 generator(20261218);
+    std::uniform_int_distribution<std::size_t> pick(0, decided.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    for (int round = 0; round < 200'000; ++round) {
+        std::string text;
+        std::vector<std::size_t> ends;
+        std::uint8_t before = 0;
+        for (int n = length(generator); n > 0; --n) {
+            const char32_t codePoint = decided[pick(generator)];
+            const std::uint8_t key = grapheme::keyOf(codePoint);
+            if (!text.empty() && grapheme::breaksBetween(before, key))
+                ends.push_back(text.size());
+            text += encode(codePoint);
+            before = key;
+        }
+        ends.push_back(text.size());
+        ASSERT_EQ(ends, clusterEndsByUtf8proc(text)) << testing::PrintToString(text);
+    }
+}
+
 // Every code point after, and before, characters of every grapheme class
 // that matters: Prepend, Extend, ZWJ, SpacingMark, CR, LF, controls, Hangul
 // jamo and syllables, regional indicators, pictographs, plain letters.

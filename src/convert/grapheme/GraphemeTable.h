@@ -41,6 +41,23 @@ inline BreakState nextState(BreakState state, std::uint8_t key, bool& breaksBefo
     return static_cast<BreakState>(move >> 1);
 }
 
+// Whether the breaks before a code point of this key, and before one after
+// it, follow from the two code points' keys alone, as they do for most:
+// not for the pictographs' joiner and regional indicators (and, from
+// Unicode 15.1, the conjuncts' linker), whose rules look further back.
+constexpr bool isPairDecided(std::uint8_t key)
+{
+    return key < GraphemePairDecidedKeys;
+}
+
+// Whether a cluster breaks between two code points of pair-decided keys,
+// `before` and then `key`, wherever they stand in a run of such code
+// points. Any keys may be asked about; for others the answer means nothing.
+constexpr bool breaksBetween(std::uint8_t before, std::uint8_t key)
+{
+    return (GraphemePairBreaks[before] >> key & 1u) != 0;
+}
+
 // True for a lead byte that starts only always-breaking characters,
 // whatever continuation bytes follow it.
 constexpr bool startsOnlyAlwaysBreaking(unsigned char lead)

@@ -7,6 +7,8 @@
 //    each kept once;
 //  - the break rules as a state machine over those keys, built by asking
 //    utf8proc itself about every state it can reach, then made minimal;
+//  - the keys whose breaks the key before alone decides, as that machine
+//    shows, numbered first, and a break bit for each pair of them;
 //  - lead bytes, and pairs of bytes, after which only always-breaking code
 //    points follow.
 
@@ -82,6 +84,20 @@ struct Keys
         }
         return found->second;
     }
+
+    // Numbers the keys `first` marks ahead of the others, each part in
+    // its order.
+    void putFirst(const std::vector<bool>& first)
+    {
+        std::vector<std::size_t> order(behaviours.size());
+        for (std::size_t key = 0; key < order.size(); ++key)
+            order[key] = key;
+        std::stable_partition(order.begin(), order.end(), [&first](std::size_t key) { return first[key]; });
+        Keys renumbered;
+        for (const std::size_t key : order)
+            renumbered.keyOf(examples[key]);
+        *this = std::move(renumbered);
+    }
 };
 
 std::uint8_t entryOf(Keys& keys, std::uint32_t codePoint)
@@ -130,26 +146,65 @@ struct Machine
         }
     }
 
-    // Numbers the states so that states that act alike share a number:
-    // split groups by their moves until no group splits further.
-    std::vector<std::size_t> minimalGroups() const
+    // Numbers the states so that states that act alike, on the keys
+    // `alphabet` holds, share a number: groups split by their moves, at
+    // most `rounds` times or until no group splits further. After r rounds
+    // two states share a group when no r code points tell them apart.
+    std::vector<std::size_t> groups(const std::vector<bool>& alphabet, std::size_t rounds) const
     {
         std::vector<std::size_t> group(states.size(), 0);
         std::size_t groupCount = 1;
-        for (;;) {
+        for (std::size_t round = 0; round < rounds; ++round) {
             std::map<std::vector<std::pair<std::size_t, bool>>, std::size_t> signatures;
             std::vector<std::size_t> next(states.size());
             for (std::size_t at = 0; at < states.size(); ++at) {
                 std::vector<std::pair<std::size_t, bool>> signature = {{group[at], false}};
-                for (const auto& [to, breaks] : moves[at])
-                    signature.emplace_back(group[to], breaks);
+                for (std::size_t key = 0; key < alphabet.size(); ++key) {
+                    if (alphabet[key])
+                        signature.emplace_back(group[moves[at][key].first], moves[at][key].second);
+                }
                 next[at] = signatures.try_emplace(signature, signatures.size()).first->second;
             }
             group = next;
             if (signatures.size() == groupCount)
-                return group;
+                break;
             groupCount = signatures.size();
         }
+        return group;
+    }
+
+    std::vector<std::size_t> minimalGroups() const
+    {
+        return groups(std::vector<bool>(starts.size(), true), states.size());
+    }
+
+    // The keys whose breaks their pairs alone decide: after a run of such
+    // keys the machine acts, on such keys, as if the run had started at its
+    // last code point, so a break before each depends on its key and the
+    // one before. A key that leaves the machine elsewhere after some key
+    // (the pictographs' joiner, regional indicators, the conjuncts' linker:
+    // the rules that look further back) is left out, and the rest tried
+    // again without it; those whose difference shows soonest go first, so
+    // that a key that differs only once another is met (an accent after a
+    // pictograph, say) stays.
+    std::vector<bool> pairDecidedKeys() const
+    {
+        std::vector<bool> decided(starts.size(), true);
+        for (std::size_t rounds = 1; rounds <= states.size(); ++rounds) {
+            const std::vector<std::size_t> group = groups(decided, rounds);
+            bool removed = false;
+            for (std::size_t key = 0; key < decided.size(); ++key) {
+                for (std::size_t before = 0; decided[key] && before < decided.size(); ++before) {
+                    if (decided[before] && group[moves[starts[before]][key].first] != group[starts[key]]) {
+                        decided[key] = false;
+                        removed = true;
+                    }
+                }
+            }
+            if (removed)
+                rounds = 0;
+        }
+        return decided;
     }
 };
 
@@ -180,6 +235,25 @@ bool writeMachine(std::FILE* out, const Machine& machine)
     return true;
 }
 
+// The keys whose pairs decide their breaks, numbered first, and for each
+// key a bit for each such key after it: set where a cluster breaks between
+// the two. The rows of the other keys are empty, there only so that any
+// key may index the table.
+void writePairBreaks(std::FILE* out, const Machine& machine, const std::vector<bool>& decided)
+{
+    const std::size_t keyCount = decided.size();
+    const auto count = static_cast<std::size_t>(std::count(decided.begin(), decided.end(), true));
+    std::fprintf(out, "inline constexpr std::uint8_t GraphemePairDecidedKeys = %zu;\n", count);
+    std::fprintf(out, "inline constexpr std::uint64_t GraphemePairBreaks[%zu] = {", keyCount);
+    for (std::size_t before = 0; before < keyCount; ++before) {
+        std::uint64_t breaks = 0;
+        for (std::size_t key = 0; before < count && key < count; ++key)
+            breaks |= std::uint64_t(machine.moves[machine.starts[before]][key].second ? 1 : 0) << key;
+        std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(breaks));
+    }
+    std::fprintf(out, "};\n");
+}
+
 void writeKeys(std::FILE* out, const Keys& keys)
 {
     std::fprintf(out, "// The break class and conjunct part (utf8proc's numbers) of each key.\n");
@@ -201,6 +275,19 @@ int main(int argc, char** argv)
         return 2;
     }
     Keys keys;
+    for (std::uint32_t codePoint = 0; codePoint < CodePointLimit; ++codePoint)
+        keys.keyOf(codePoint);
+    if (keys.behaviours.size() > KeyMask + 1u) {
+        std::fprintf(stderr, "make_grapheme_table: %zu keys do not fit the table\n", keys.behaviours.size());
+        return 1;
+    }
+    keys.putFirst(Machine(keys).pairDecidedKeys());
+    const Machine machine(keys);
+    const std::vector<bool> decided = machine.pairDecidedKeys();
+    if (!std::is_partitioned(decided.begin(), decided.end(), [](bool first) { return first; })) {
+        std::fprintf(stderr, "make_grapheme_table: the pair-decided keys changed when numbered first\n");
+        return 1;
+    }
     std::vector<std::vector<std::uint8_t>> pages;
     std::vector<std::size_t> pageOf;
     for (std::uint32_t start = 0; start < CodePointLimit; start += CodePointsPerPage) {
@@ -234,13 +321,10 @@ int main(int argc, char** argv)
         std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n");
-    if (keys.behaviours.size() > KeyMask + 1u) {
-        std::fprintf(stderr, "make_grapheme_table: %zu keys do not fit the table\n", keys.behaviours.size());
-        return 1;
-    }
     writeKeys(out, keys);
-    if (!writeMachine(out, Machine(keys)))
+    if (!writeMachine(out, machine))
         return 1;
+    writePairBreaks(out, machine, decided);
 
     // Lead bytes of two- and three-byte sequences whose every code point
     // always breaks and whose second byte may be any continuation byte:
