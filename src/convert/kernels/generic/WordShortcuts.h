@@ -4,10 +4,12 @@
 // kernel set's namespace.
 #pragma once
 
-// What a look among the words seen lately did with a word: looked for it
-// (when it ends within two blocks), and found it, of `size` bytes.
+// What a look among the words seen lately did with a word: weighed (when
+// it ends within two blocks), looked for it (where looking pays), and found
+// it, of `size` bytes.
 struct Lookup
 {
+    bool weighed = false;
     bool lookedFor = false;
     bool found = false;
     std::size_t size = 0;
@@ -84,10 +86,10 @@ inline bool reverseUniformWord(std::string_view word, char* target)
 // to be worth the try.
 inline bool reverseUniformWordIfCommon(std::string_view word, char* target, RecentWords& recent)
 {
-    if (!recent.worthTryingUniform())
+    if (!recent.uniformWords.worthTrying())
         return false;
     const bool fits = reverseUniformWord(word, target);
-    recent.noteUniformTry(fits);
+    recent.uniformWords.noteTry(fits);
     return fits;
 }
 
@@ -106,6 +108,77 @@ inline void forEachClusterMove(std::string_view word, Move&& move)
 // The longest word reverseWellFormedClusters() takes.
 constexpr std::size_t MaxClusterWalkSize = 4 * BlockSize;
 
+// Notes where each cluster of `word`, of at most MaxClusterWalkSize bytes,
+// starts, into `starts`, with the word's size after the last: how many
+// clusters it has. By the break state machine, a code point at a time; 0
+// for a word with a byte that is not UTF-8.
+inline std::size_t noteClusterStartsByState(std::string_view word, std::uint8_t* starts)
+{
+    const std::size_t size = word.size();
+    std::size_t clusters = 0;
+    grapheme::BreakState state = 0;
+    for (std::size_t at = 0; at < size;) {
+        char32_t codePoint = 0;
+        const std::size_t length = utf8::decode(word.substr(at), codePoint);
+        if (length == 0)
+            return 0;
+        bool breaksBefore = true;
+        const std::uint8_t key = grapheme::keyOf(codePoint);
+        state = at == 0 ? grapheme::startState(key) : grapheme::nextState(state, key, breaksBefore);
+        starts[clusters] = static_cast<std::uint8_t>(at);
+        clusters += breaksBefore ? 1 : 0;
+        at += length;
+    }
+    starts[clusters] = static_cast<std::uint8_t>(size);
+    return clusters;
+}
+
+// As noteClusterStartsByState(), by the keys of each code point and the one
+// before it alone, for a word of characters of up to three bytes whose keys
+// are all pair-decided, as most words of most scripts are: no step waits on
+// the one before, and whether the word is well formed is gathered as it
+// goes, not branched on. 0 for any other word. Up to two bytes past the
+// word are read: what follows it in the text, or the spaces after that.
+inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t* starts)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
+    const std::size_t size = word.size();
+    std::size_t clusters = 0;
+    std::uint8_t before = 0;
+    bool fits = true;
+    std::size_t at = 0;
+    while (at < size) {
+        // The length each lead byte gives, by branches: in text of one
+        // script they go one way, and the next character's place is known
+        // ahead of its decoding.
+        const unsigned lead = bytes[at];
+        const unsigned second = bytes[at + 1];
+        char32_t codePoint = lead;
+        std::size_t length = 1;
+        if (lead >= utf8::FirstLeadOfFour) {
+            return 0;
+        } else if (lead >= utf8::FirstLeadOfThree) {
+            const utf8::LeadRule rule = utf8::LeadRules[lead];
+            const unsigned third = bytes[at + 2];
+            fits &= second >= rule.secondLow && second <= rule.secondHigh && utf8::isContinuation(third);
+            codePoint = (char32_t(lead & 0x0Fu) << 12) | (char32_t(second & 0x3Fu) << 6) | (third & 0x3Fu);
+            length = 3;
+        } else if (lead >= utf8::FirstNonAscii) {
+            fits &= lead >= utf8::FirstLeadOfTwo && utf8::isContinuation(second);
+            codePoint = (char32_t(lead & 0x1Fu) << 6) | (second & 0x3Fu);
+            length = 2;
+        }
+        const std::uint8_t key = grapheme::keyOf(codePoint);
+        fits &= grapheme::isPairDecided(key);
+        starts[clusters] = static_cast<std::uint8_t>(at);
+        clusters += at == 0 || grapheme::breaksBetween(before, key) ? 1 : 0;
+        before = key;
+        at += length;
+    }
+    starts[clusters] = static_cast<std::uint8_t>(size);
+    return fits && at == size ? clusters : 0;
+}
+
 // Reverses a word of well-formed characters and clusters of at most a
 // block: where each cluster starts is noted first, with no branch on
 // whether one does, then each lands by a block's store, from the word's
@@ -119,25 +192,11 @@ inline bool reverseWellFormedClusters(std::string_view word, char* target)
     if (size > MaxClusterWalkSize)
         return false;
     std::array<std::uint8_t, MaxClusterWalkSize + 1> starts;
-    std::size_t clusters = 0;
-    grapheme::BreakState state = 0;
-    for (std::size_t at = 0; at < size;) {
-        // The length each lead byte gives, by branches: in text of one
-        // script they go one way, and the next character's place is known
-        // ahead of the decoding, which is only checked against it.
-        const auto lead = static_cast<unsigned char>(word[at]);
-        const std::size_t length = lead < utf8::FirstNonAscii ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t codePoint = 0;
-        if (utf8::decode(word.substr(at), codePoint) != length)
-            return false;
-        bool breaksBefore = true;
-        const std::uint8_t key = grapheme::keyOf(codePoint);
-        state = at == 0 ? grapheme::startState(key) : grapheme::nextState(state, key, breaksBefore);
-        starts[clusters] = static_cast<std::uint8_t>(at);
-        clusters += breaksBefore ? 1 : 0;
-        at += length;
-    }
-    starts[clusters] = static_cast<std::uint8_t>(size);
+    std::size_t clusters = noteClusterStartsByPairs(word, starts.data());
+    if (clusters == 0)
+        clusters = noteClusterStartsByState(word, starts.data());
+    if (clusters == 0)
+        return false;
     for (std::size_t cluster = clusters; cluster-- > 0;) {
         if (static_cast<std::size_t>(starts[cluster + 1] - starts[cluster]) > BlockSize)
             return false;
