@@ -114,6 +114,46 @@ private:
     std::unique_ptr<Entry[]> m_entries;
 };
 
+// How often a way of taking words that may fail has lately paid. While it
+// pays at least every FitsPerTryNeeded-th try, it is tried on every word;
+// where it mostly fails, and costs the way that follows it, only one word
+// in SampleEvery is tried, so that the text turning is still noticed. Both
+// counts are halved every Span tries: short, so that a change of script is
+// followed within a few thousand words. A meter that starts trusting goes
+// on trying for about its first Span tries however they come out: a way
+// that first has to learn the text, as remembering words does.
+class TryMeter
+{
+public:
+    static constexpr std::uint32_t Span = 256;
+
+    constexpr explicit TryMeter(bool trusting = false)
+        : m_fits(trusting ? Span / FitsPerTryNeeded : 0)
+    {
+    }
+
+    bool worthTrying()
+    {
+        return m_fits * FitsPerTryNeeded >= m_tries || ++m_skipped % SampleEvery == 0;
+    }
+
+    void noteTry(bool fits)
+    {
+        if (++m_tries >= Span) {
+            m_tries /= 2;
+            m_fits /= 2;
+        }
+        m_fits += fits ? 1 : 0;
+    }
+
+private:
+    static constexpr std::uint32_t FitsPerTryNeeded = 2;
+    static constexpr std::uint32_t SampleEvery = 16;
+    std::uint32_t m_tries = 0;
+    std::uint32_t m_fits;
+    std::uint32_t m_skipped = 0;
+};
+
 // The words a conversion remembers: many of up to 16 bytes, and fewer of up
 // to 32 (emoji sequences that join three or more, say); and what ways of
 // taking a word have lately paid.
@@ -121,62 +161,18 @@ struct RecentWords
 {
     ReversedWordCache<16, 9> shortWords;
     ReversedWordCache<32, 7> longWords;
-
-    // Whether a word just walked cluster by cluster is worth remembering,
-    // which costs about another walk. Text that repeats its words finds
-    // them again and again, and every walked word is remembered; text of
-    // ever new words (a large vocabulary) finds few, and there only one
-    // walked word in SampleEvery is, so that the words that do come back
-    // are still learnt. The counts follow the text: both are halved every
-    // MeterSpan walks.
-    bool worthRemembering()
-    {
-        if (++walked >= MeterSpan) {
-            walked /= 2;
-            found /= 2;
-        }
-        return found * FoundPerWalkNeeded >= walked || walked % SampleEvery == 0;
-    }
-
-    // A word found as remembered.
-    void noteFound() const { ++found; }
-
-    // Whether a word with no ASCII byte is worth trying as characters of
-    // one length that each stand alone, before the cluster walk. In text of
-    // such words (Cyrillic, Chinese) every one is tried; in text whose
-    // words carry marks (Devanagari, Arabic with harakat) a try mostly
-    // fails, and costs the walk that follows it, and only one word in
-    // SampleEvery is tried, so that the text turning to such words is still
-    // noticed. Both counts are halved every UniformSpan tries.
-    bool worthTryingUniform()
-    {
-        return uniformFits * FitsPerTryNeeded >= uniformTries || ++uniformSkipped % SampleEvery == 0;
-    }
-    void noteUniformTry(bool fits)
-    {
-        if (++uniformTries >= UniformSpan) {
-            uniformTries /= 2;
-            uniformFits /= 2;
-        }
-        uniformFits += fits ? 1 : 0;
-    }
-
-private:
-    static constexpr std::uint32_t MeterSpan = 4096;
-    static constexpr std::uint32_t FoundPerWalkNeeded = 2; // found at least half as often as walked
-    static constexpr std::uint32_t SampleEvery = 16;
-    // A count, not part of what is remembered; it starts as if every word
-    // came back, so that remembering stops only once the text shows it
-    // does not pay.
-    mutable std::uint32_t found = MeterSpan / FoundPerWalkNeeded;
-    std::uint32_t walked = 0;
-    // Short, so that a change of script is followed within a few thousand
-    // words.
-    static constexpr std::uint32_t UniformSpan = 256;
-    static constexpr std::uint32_t FitsPerTryNeeded = 2; // fitting at least every other try
-    std::uint32_t uniformTries = 0;
-    std::uint32_t uniformFits = 0;
-    std::uint32_t uniformSkipped = 0;
+    // Looking a word that needs the cluster walk up among those remembered,
+    // and remembering it when it is not there, which costs about another
+    // walk: text that repeats its words finds them again and again, text
+    // of ever new words (a large vocabulary) finds few.
+    TryMeter lookups {true};
+    // Taking the words of a block at once, which words with marks (most of
+    // Devanagari or of Arabic with harakat) never fit.
+    TryMeter blocks;
+    // Taking a word with no ASCII byte as characters of one length that
+    // each stand alone, as most words of Cyrillic or Chinese are, before the
+    // cluster walk.
+    TryMeter uniformWords;
 };
 
 } // namespace quorbit

@@ -158,7 +158,6 @@ inline std::size_t rememberedWordsOfBlock(const char* block, unsigned spaces,
         const auto* order = recent.shortWords.find(block + start, size);
         if (order == nullptr)
             return start;
-        recent.noteFound();
         const ByteBlock fromStart = ByteIndexes - start;
         const ByteBlock placed = lookUp(std::bit_cast<ByteBlock>(*order), fromStart) + start;
         const auto inWord = reinterpret_cast<ByteBlock>(fromStart < size);
@@ -273,17 +272,31 @@ inline bool reverseAsRemembered(const char* word, std::size_t size, char* target
     return true;
 }
 
-// Reverses a word that takes the cluster walk, as remembered if it was seen
-// lately (unless it was `lookedFor` already), and remembers it if not and
-// remembering pays. Out of line, as reverseClusters().
-[[gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target,
-                                                                 RecentWords& recent, bool lookedFor)
+// Looks the word at `word`, of 1 to 32 bytes, up among those seen lately,
+// where looking has lately paid, and reverses it as remembered if found.
+inline Lookup lookUpRemembered(const char* word, std::size_t size, char* target, RecentWords& recent)
 {
-    if (word.size() > 2 * BlockSize)
-        reverseClusters(word, target);
-    else if (!lookedFor && reverseAsRemembered(word.data(), word.size(), target, recent))
-        recent.noteFound();
-    else if (!recent.worthRemembering())
+    Lookup lookup {true, false, false, size};
+    if (!recent.lookups.worthTrying())
+        return lookup;
+    lookup.lookedFor = true;
+    lookup.found = reverseAsRemembered(word, size, target, recent);
+    recent.lookups.noteTry(lookup.found);
+    return lookup;
+}
+
+// Reverses a word that takes the cluster walk: as remembered if it was seen
+// lately, where looking pays (unless `lookup` weighed that already), and
+// remembered if it was looked for and not found. Out of line, as
+// reverseClusters().
+[[gnu::noinline]] void reverseRecurringWord(std::string_view word, char* target, RecentWords& recent,
+                                            Lookup lookup)
+{
+    if (word.size() <= 2 * BlockSize && !lookup.weighed)
+        lookup = lookUpRemembered(word.data(), word.size(), target, recent);
+    if (lookup.found)
+        return;
+    if (!lookup.lookedFor)
         reverseClusters(word, target);
     else if (word.size() <= BlockSize)
         reverseAndRemember(word, target, recent.shortWords);
@@ -296,8 +309,7 @@ inline bool reverseAsRemembered(const char* word, std::size_t size, char* target
 // emoji sequence or a word with combining marks, spared the scan and the
 // shortcuts that never take it. Nothing is written for a word not found.
 template <TextBytes Text>
-inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks,
-                                                            char* target, const RecentWords& recent)
+inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks, char* target, RecentWords& recent)
 {
     if (Text != TextBytes::Any || (marks.spaces & 1u) != 0)
         return {};
@@ -310,7 +322,7 @@ inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks,
             return {};
         size = BlockSize + static_cast<std::size_t>(std::countr_zero(spaces));
     }
-    return {true, reverseAsRemembered(word, size, target, recent), size};
+    return lookUpRemembered(word, size, target, recent);
 }
 
 // What the text, which a block of spaces follows, holds.
@@ -346,21 +358,22 @@ public:
     [[gnu::always_inline]] std::size_t reverseAt(const char* source, std::size_t position, ByteBlock bytes,
                                                  const BlockMarks& marks, char* target, Lookup& lookup)
     {
-        if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position]))) {
+        if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position])) && worthTryingBlock()) {
             BlockRead read;
             if constexpr (ReadsAhead<Text>)
                 read = m_blocksAhead.at(position);
             else
                 read = readBlockAlone<Text>(bytes, marks);
-            if (const std::size_t done =
-                    reverseBlockWords<Text>(source + position, bytes, read, marks, target + position, m_recent);
-                done > 0)
+            const std::size_t done =
+                reverseBlockWords<Text>(source + position, bytes, read, marks, target + position, m_recent);
+            if constexpr (Text != TextBytes::Ascii)
+                m_recent.blocks.noteTry(done > 0);
+            if (done > 0)
                 return done;
         }
         lookup = reverseRememberedWord<Text>(source + position, marks, target + position, m_recent);
         if (!lookup.found)
             return 0;
-        m_recent.noteFound();
         target[position + lookup.size] = Space;
         return lookup.size + 1;
     }
@@ -368,10 +381,17 @@ public:
     // A word that no shortcut takes, after reverseAt() gave 0 for it.
     [[gnu::always_inline]] void reverseOther(std::string_view word, char* target, const Lookup& lookup)
     {
-        reverseRecurringWord(word, target, m_recent, lookup.lookedFor);
+        reverseRecurringWord(word, target, m_recent, lookup);
     }
 
 private:
+    // Whether to try the words of a block at once: always in ASCII text,
+    // where every block fits; elsewhere while blocks lately have.
+    bool worthTryingBlock()
+    {
+        return Text == TextBytes::Ascii || m_recent.blocks.worthTrying();
+    }
+
     RecentWords& m_recent;
     BlocksAhead<Text> m_blocksAhead;
 };
