@@ -190,7 +190,8 @@ struct Machine
     std::vector<bool> pairDecidedKeys() const
     {
         std::vector<bool> decided(starts.size(), true);
-        for (std::size_t rounds = 1; rounds <= states.size(); ++rounds) {
+        std::size_t rounds = 1;
+        while (rounds <= states.size()) {
             const std::vector<std::size_t> group = groups(decided, rounds);
             bool removed = false;
             for (std::size_t key = 0; key < decided.size(); ++key) {
@@ -201,8 +202,9 @@ struct Machine
                     }
                 }
             }
-            if (removed)
-                rounds = 0;
+            // Without those keys, differences that took longer to show
+            // may be gone: look again from the first round.
+            rounds = removed ? 1 : rounds + 1;
         }
         return decided;
     }
@@ -247,8 +249,10 @@ void writePairBreaks(std::FILE* out, const Machine& machine, const std::vector<b
     std::fprintf(out, "inline constexpr std::uint64_t GraphemePairBreaks[%zu] = {", keyCount);
     for (std::size_t before = 0; before < keyCount; ++before) {
         std::uint64_t breaks = 0;
-        for (std::size_t key = 0; before < count && key < count; ++key)
-            breaks |= std::uint64_t(machine.moves[machine.starts[before]][key].second ? 1 : 0) << key;
+        if (before < count) {
+            for (std::size_t key = 0; key < count; ++key)
+                breaks |= std::uint64_t(machine.moves[machine.starts[before]][key].second ? 1 : 0) << key;
+        }
         std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(breaks));
     }
     std::fprintf(out, "};\n");
