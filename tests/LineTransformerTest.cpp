@@ -603,6 +603,76 @@ TEST_P(StoppedClock, ScriptsWithAndWithoutMarksInTurn)
     }
 }
 
+// The UTF-8 of a code point of up to three bytes.
+std::string utf8Of(char32_t codePoint)
+{
+    constexpr char32_t LastOfOne = 0x7F;
+    constexpr char32_t LastOfTwo = 0x7FF;
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (codePoint <= LastOfOne)
+        return std::string(1, byte(codePoint));
+    if (codePoint <= LastOfTwo)
+        return {byte(0xC0 | codePoint >> 6), byte(0x80 | (codePoint & 0x3F))};
+    return {byte(0xE0 | codePoint >> 12), byte(0x80 | (codePoint >> 6 & 0x3F)), byte(0x80 | (codePoint & 0x3F))};
+}
+
+// Words of the scripts whose letters carry marks, which the word reversal
+// takes a word at a time by the rows of 64 code points around its first
+// character: letters and marks of rows on either side of a row boundary,
+// characters of rows further off, of the same width and of another, marks
+// that stand first, characters that join what follows (Arabic's number
+// signs) and bytes cut from a character, in words of up to about three
+// blocks, come out as the plain conversion gives them.
+TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
+{
+    struct Script
+    {
+        const char* name;
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+    };
+    const std::vector<Script> scripts = {
+        // Number signs (Prepend), letters, harakat, superscript alef, and
+        // Persian letters two and three rows on; Cyrillic and a Latin accent
+        // further off.
+        {"Arabic", {{0x0600, 0x0605}, {0x0628, 0x064A}, {0x064B, 0x0652}, {0x0670, 0x0670}, {0x0686, 0x0686},
+                    {0x06AF, 0x06AF}, {0x06CC, 0x06CC}, {0x0436, 0x0436}, {0x0301, 0x0301}}},
+        // Signs before the letters (a spacing mark among them), letters,
+        // vowel signs, the virama, the danda; Bengali beside, CJK far off.
+        {"Devanagari", {{0x0900, 0x0903}, {0x0915, 0x0939}, {0x093E, 0x094C}, {0x094D, 0x094D}, {0x0964, 0x0964},
+                        {0x0995, 0x0995}, {0x09CD, 0x09CD}, {0x4E2D, 0x4E2D}}},
+        // Letters, the vowel and tone marks, SARA AM (a spacing mark),
+        // the leading vowels; Lao in the rows after; Hangul jamo; a Latin
+        // letter whose last two bytes are those of a Thai mark.
+        {"Thai", {{0x0E01, 0x0E2E}, {0x0E31, 0x0E3A}, {0x0E40, 0x0E44}, {0x0E47, 0x0E4E}, {0x0E81, 0x0E81},
+                  {0x0EB4, 0x0EB4}, {0x1100, 0x1100}, {0x1161, 0x1161}, {0x1E31, 0x1E31}}},
+    };
+    std::mt19937 generator(20270104);
+    std::uniform_int_distribution<int> characters(1, 16);
+    std::uniform_int_distribution<int> oneIn(0, 39);
+    for (const Script& script : scripts) {
+        std::vector<char32_t> palette;
+        for (const auto& [first, last] : script.ranges) {
+            for (char32_t codePoint = first; codePoint <= last; ++codePoint)
+                palette.push_back(codePoint);
+        }
+        std::uniform_int_distribution<std::size_t> pick(0, palette.size() - 1);
+        for (int round = 0; round < 3'000; ++round) {
+            std::string line;
+            for (int word = 0; word < 8; ++word) {
+                for (int n = characters(generator); n > 0; --n) {
+                    std::string character = utf8Of(palette[pick(generator)]);
+                    if (oneIn(generator) == 0)
+                        character.pop_back();
+                    line += character;
+                }
+                line += ' ';
+            }
+            ASSERT_EQ(convert(line, Backwards), reference::convert(line, Backwards, random))
+                << script.name << ": " << testing::PrintToString(line);
+        }
+    }
+}
+
 TEST(PieceLength, KeepsWordsAndCharactersWhole)
 {
     EXPECT_EQ(LineTransformer::pieceLength("ab cd ef", Backwards), 5u);

@@ -58,6 +58,19 @@ constexpr bool breaksBetween(std::uint8_t before, std::uint8_t key)
     return (GraphemePairBreaks[before] >> key & 1u) != 0;
 }
 
+// The row of 64 code points of a lead of two bytes, numbered from C0, or
+// of the first two bytes of three, numbered from E0 80 (64 for each lead);
+// the number after any row's is a row too, empty past the last.
+constexpr const GraphemeRow& rowOfTwo(unsigned number)
+{
+    return GraphemeRows[GraphemeRowOfLeadOfTwo[number]];
+}
+
+constexpr const GraphemeRow& rowOfThree(unsigned number)
+{
+    return GraphemeRows[GraphemeRowOfPairOfThree[number]];
+}
+
 // True for a lead byte that starts only always-breaking characters,
 // whatever continuation bytes follow it.
 constexpr bool startsOnlyAlwaysBreaking(unsigned char lead)

@@ -26,4 +26,18 @@ constexpr unsigned LeadsOfThree = 16;
 constexpr unsigned FirstContinuation = 0x80;
 constexpr unsigned ContinuationValues = 64;
 
+// The rows of 64 code points of two-byte sequences are numbered by their
+// lead from this byte on (the first two leads are ill-formed, their rows
+// empty).
+constexpr unsigned FirstRowLeadOfTwo = 0xC0;
+
+// A row of 64 code points, by their last byte's low six bits: those of a
+// plain key (one whose breaks are a letter's), and of those the ones that
+// join what comes before (marks).
+struct GraphemeRow
+{
+    std::uint64_t plain;
+    std::uint64_t joins;
+};
+
 } // namespace quorbit::grapheme

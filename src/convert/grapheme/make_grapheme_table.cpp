@@ -9,6 +9,8 @@
 //    utf8proc itself about every state it can reach, then made minimal;
 //  - the keys whose breaks the key before alone decides, as that machine
 //    shows, numbered first, and a break bit for each pair of them;
+//  - for rows of 64 code points of two and three bytes, which have keys
+//    whose breaks are a letter's, and which of those join (marks);
 //  - lead bytes, and pairs of bytes, after which only always-breaking code
 //    points follow.
 
@@ -258,6 +260,76 @@ void writePairBreaks(std::FILE* out, const Machine& machine, const std::vector<b
     std::fprintf(out, "};\n");
 }
 
+// The keys whose pair row is that of a letter's key (class Other): between
+// code points of such keys a cluster breaks before each one but those that
+// join what comes before (marks), whatever that is.
+std::vector<bool> plainKeys(const Machine& machine, const std::vector<bool>& decided, std::uint8_t letterKey)
+{
+    const auto breaksAfter = [&machine, &decided](std::size_t before) {
+        std::vector<bool> row;
+        for (std::size_t key = 0; key < decided.size(); ++key)
+            row.push_back(decided[key] && machine.moves[machine.starts[before]][key].second);
+        return row;
+    };
+    const std::vector<bool> letterRow = breaksAfter(letterKey);
+    std::vector<bool> plain(decided.size());
+    for (std::size_t key = 0; key < plain.size(); ++key)
+        plain[key] = decided[key] && breaksAfter(key) == letterRow;
+    return plain;
+}
+
+// Rows of 64 code points, those of a lead of two bytes (C0 to DF) and those
+// of the first two bytes of three (E0 80 to EF BF, 64 for each lead, one
+// after another), each as two bit masks by the last byte's low six bits:
+// the code points of plain keys, and of those the ones that join what comes
+// before. An empty row follows each kind, so that a row and the one after
+// it can always be read. Rows are kept once each; row 0 is empty, as are
+// those of ill-formed leads and pairs.
+void writeRows(std::FILE* out, const Keys& keys, const std::vector<bool>& plain, const std::vector<bool>& joins)
+{
+    constexpr unsigned RowSize = 64;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> rowIndex {{{0, 0}, 0}};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> rows {{0, 0}};
+    const auto rowOf = [&](std::uint32_t first) {
+        std::pair<std::uint64_t, std::uint64_t> row {0, 0};
+        for (std::uint32_t offset = 0; offset < RowSize; ++offset) {
+            const std::uint8_t key = keys.index.at(behaviourOf(first + offset));
+            row.first |= std::uint64_t(plain[key] ? 1 : 0) << offset;
+            row.second |= std::uint64_t(joins[key] ? 1 : 0) << offset;
+        }
+        const auto [found, added] = rowIndex.try_emplace(row, rows.size());
+        if (added)
+            rows.push_back(row);
+        return found->second;
+    };
+    std::vector<std::size_t> ofTwo;
+    for (unsigned lead = FirstRowLeadOfTwo; lead < FirstLeadOfThree; ++lead)
+        ofTwo.push_back(LeadRules[lead].length == 2 ? rowOf((lead & 0x1Fu) << 6) : 0);
+    ofTwo.push_back(0);
+    std::vector<std::size_t> ofThree;
+    for (unsigned lead = FirstLeadOfThree; lead < FirstLeadOfThree + LeadsOfThree; ++lead) {
+        const quorbit::utf8::LeadRule rule = LeadRules[lead];
+        for (unsigned second = FirstContinuation; second < FirstContinuation + ContinuationValues; ++second) {
+            const bool wellFormed = second >= rule.secondLow && second <= rule.secondHigh;
+            ofThree.push_back(wellFormed ? rowOf(((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6)) : 0);
+        }
+    }
+    ofThree.push_back(0);
+    const auto writeIndexes = [out](const char* name, const std::vector<std::size_t>& indexes) {
+        std::fprintf(out, "inline constexpr std::uint16_t %s[%zu] = {", name, indexes.size());
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            std::fprintf(out, "%s%zu,", i % 32 == 0 ? "\n" : "", indexes[i]);
+        std::fprintf(out, "\n};\n");
+    };
+    writeIndexes("GraphemeRowOfLeadOfTwo", ofTwo);
+    writeIndexes("GraphemeRowOfPairOfThree", ofThree);
+    std::fprintf(out, "inline constexpr GraphemeRow GraphemeRows[%zu] = {\n", rows.size());
+    for (const auto& [plainBits, joinBits] : rows)
+        std::fprintf(out, "{0x%llxu, 0x%llxu},\n", static_cast<unsigned long long>(plainBits),
+                     static_cast<unsigned long long>(joinBits));
+    std::fprintf(out, "};\n");
+}
+
 void writeKeys(std::FILE* out, const Keys& keys)
 {
     std::fprintf(out, "// The break class and conjunct part (utf8proc's numbers) of each key.\n");
@@ -329,6 +401,12 @@ int main(int argc, char** argv)
     if (!writeMachine(out, machine))
         return 1;
     writePairBreaks(out, machine, decided);
+    const std::uint8_t letterKey = keys.index.at(behaviourOf('a'));
+    const std::vector<bool> plain = plainKeys(machine, decided, letterKey);
+    std::vector<bool> joins(plain.size());
+    for (std::size_t key = 0; key < joins.size(); ++key)
+        joins[key] = plain[key] && !machine.moves[machine.starts[letterKey]][key].second;
+    writeRows(out, keys, plain, joins);
 
     // Lead bytes of two- and three-byte sequences whose every code point
     // always breaks and whose second byte may be any continuation byte:

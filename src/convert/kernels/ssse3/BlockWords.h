@@ -381,7 +381,8 @@ public:
     // A word that no shortcut takes, after reverseAt() gave 0 for it.
     [[gnu::always_inline]] void reverseOther(std::string_view word, char* target, const Lookup& lookup)
     {
-        reverseRecurringWord(word, target, m_recent, lookup);
+        if (!reverseMarkedWord(word, target))
+            reverseRecurringWord(word, target, m_recent, lookup);
     }
 
 private:

@@ -14,6 +14,7 @@ namespace {
 #include "generic/ByteMasks.h"
 #include "generic/WordShortcuts.h"
 #include "ssse3/AlwaysBreakingCharacters.h"
+#include "ssse3/MarkedWords.h"
 #include "ssse3/BlockWords.h"
 #include "generic/WordLoop.h"
 } // namespace

@@ -1,0 +1,221 @@
+// The SSSE3 kernel set's reversal of words whose letters carry marks (most
+// words of Arabic with harakat, Devanagari or Thai): a word of up to two
+// blocks whose characters are all two bytes long, or all three, from the
+// rows of 64 code points around its first character's, reversed cluster by
+// cluster at once by byte shuffles. The rows' masks tell, for every
+// character at once, whether its key is a letter's, and whether it is a
+// mark that joins the one before. Included inside the set's namespace, in
+// its target region.
+#pragma once
+
+// Every place of a block that holds the `Part`-th byte of a character, in
+// a word of characters of `Width` bytes of which the block is the
+// `Block`-th, as all ones.
+template <std::size_t Width, std::size_t Part, std::size_t Block, std::size_t... Index>
+constexpr ByteBlock placesOfPart(std::index_sequence<Index...>)
+{
+    return ByteBlock {static_cast<std::uint8_t>((Block * BlockSize + Index) % Width == Part ? 0xFF : 0)...};
+}
+template <std::size_t Width, std::size_t Part, std::size_t Block>
+constexpr ByteBlock PlacesOfPart = placesOfPart<Width, Part, Block>(std::make_index_sequence<BlockSize>());
+
+// The bit each value of a byte's low three bits picks, for a shuffle.
+constexpr ByteBlock BitOfLowThree = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+constexpr ByteBlock FirstPlace = {0xFF};
+constexpr ByteBlock LastPlace = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+
+inline ByteBlock minOf(ByteBlock a, ByteBlock b)
+{
+    return ~maxOf(~a, ~b);
+}
+
+// The block `now` moved `Bytes` places down (toward its start), the first
+// bytes of the block after it, `after`, moved in.
+template <int Bytes>
+inline ByteBlock shiftedDownIn(ByteBlock now, ByteBlock after)
+{
+    return blockOf(_mm_alignr_epi8(vectorOf(after), vectorOf(now), Bytes));
+}
+
+// Two rows' masks side by side, as a shuffle's table: bytes 0 to 7 the
+// first row's, 8 to 15 the next's.
+inline ByteBlock rowPairTable(std::uint64_t first, std::uint64_t next)
+{
+    return blockOf(_mm_set_epi64x(static_cast<long long>(next), static_cast<long long>(first)));
+}
+
+// The rows a marked word's characters may lie in: the one before its first
+// character's, that one and the one after (a script's letters and marks
+// mostly span two rows, and a word may start in either), as the plain and
+// the joining masks, each as tables of two blocks.
+struct RowWindow
+{
+    std::array<ByteBlock, 2> plain;
+    std::array<ByteBlock, 2> joins;
+};
+
+inline RowWindow rowWindowOf(const grapheme::GraphemeRow& before, const grapheme::GraphemeRow& first,
+                             const grapheme::GraphemeRow& after)
+{
+    return {{rowPairTable(before.plain, first.plain), rowPairTable(after.plain, 0)},
+            {rowPairTable(before.joins, first.joins), rowPairTable(after.joins, 0)}};
+}
+
+// The bytes of `table`, `Blocks` blocks one after another, that `indexes`
+// pick (what an index past them picks means nothing).
+template <std::size_t Blocks>
+inline ByteBlock lookUpAcross(const std::array<ByteBlock, Blocks>& table, ByteBlock indexes)
+{
+    if constexpr (Blocks == 1) {
+        return lookUp(table[0], indexes);
+    } else {
+        // A shuffle gives zero where an index has its high bit set.
+        constexpr unsigned char Zero = 0x80;
+        const auto inSecond = reinterpret_cast<ByteBlock>(indexes >= BlockSize);
+        return lookUp(table[0], indexes | (inSecond & Zero)) | lookUp(table[1], (indexes - BlockSize) | (~inSecond & Zero));
+    }
+}
+
+// reverseMarkedWord() for a word of `Blocks` blocks at most, of characters
+// of `Width` bytes, whose rows `rows` holds.
+template <std::size_t Width, std::size_t Blocks>
+inline bool reverseMarkedWordOf(const char* word, std::size_t size, char* target, const RowWindow& rows)
+{
+    using Text = std::array<ByteBlock, Blocks>;
+    constexpr unsigned char TopTwoBits = 0xC0;
+    constexpr unsigned char ContinuationBits = 0x80;
+    constexpr unsigned char LowThreeBits = 0x07;
+    constexpr unsigned ByteOfRowShift = 3;
+    constexpr unsigned char RowsInWindow = 3;
+    if (size % Width != 0)
+        return false;
+    // Each character's row is told, as a step from the row before the first
+    // character's (0 to 2), by its lead (two bytes) or its second byte
+    // (three).
+    const auto rowByte = static_cast<unsigned char>(word[Width - 2] - 1);
+    const auto sizeByte = static_cast<unsigned char>(size);
+
+    constexpr std::array<ByteBlock, 2> LeadPlaces = {PlacesOfPart<Width, 0, 0>, PlacesOfPart<Width, 0, 1>};
+    constexpr std::array<ByteBlock, 2> LastPlaces = {PlacesOfPart<Width, Width - 1, 0>,
+                                                     PlacesOfPart<Width, Width - 1, 1>};
+    Text bytes;
+    Text places;
+    Text leads;
+    Text joins;
+    unsigned fits = 0;
+    ByteBlock stepBefore {};
+    for (std::size_t block = 0; block < Blocks; ++block) {
+        places[block] = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
+        bytes[block] = loadBlock(word + block * BlockSize);
+        const auto inWord = reinterpret_cast<ByteBlock>(places[block] < sizeByte);
+        leads[block] = LeadPlaces[block] & inWord;
+        const ByteBlock lasts = LastPlaces[block] & inWord;
+        // The step moves to each character's last byte, whose low six bits
+        // pick the character's bits in its row.
+        const ByteBlock step = bytes[block] - rowByte;
+        const ByteBlock stepAtLast = shiftedIn<1>(step, stepBefore);
+        stepBefore = step;
+        ByteBlock wellFormed = equalTo(bytes[block] & TopTwoBits, ContinuationBits) | leads[block];
+        wellFormed &= ~lasts | reinterpret_cast<ByteBlock>(stepAtLast < RowsInWindow);
+        if constexpr (Width == 3)
+            wellFormed &= ~leads[block] | equalTo(bytes[block], static_cast<unsigned char>(word[0]));
+        const ByteBlock byteOfRow = (stepAtLast << ByteOfRowShift) | ((bytes[block] >> ByteOfRowShift) & LowThreeBits);
+        const ByteBlock bit = lookUp(BitOfLowThree, bytes[block] & LowThreeBits);
+        const ByteBlock plain = ~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0);
+        joins[block] = ~equalTo(lookUpAcross(rows.joins, byteOfRow) & bit, 0) & lasts;
+        fits |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord) << (block * BlockSize);
+    }
+    if (fits != 0)
+        return false;
+
+    // A cluster starts at the word's first character and at the lead of
+    // every character that does not join; each byte's cluster runs from the
+    // last start at or before it to the next start after it, or the word's
+    // end.
+    Text clusterStart;
+    Text clusterEnd;
+    Text nextAtOrAfter;
+    for (std::size_t block = 0; block < Blocks; ++block) {
+        const ByteBlock after = block + 1 < Blocks ? joins[block + 1] : ByteBlock {};
+        const ByteBlock joinsAtLead = shiftedDownIn<static_cast<int>(Width - 1)>(joins[block], after);
+        const ByteBlock starts = leads[block] & ~joinsAtLead;
+        const ByteBlock first = block == 0 ? FirstPlace : ByteBlock {};
+        clusterStart[block] = runningMax<1>((places[block] + 1) & (starts | first));
+        if (block > 0)
+            clusterStart[block] = maxOf(clusterStart[block], lookUp(clusterStart[block - 1], EveryLastPlace));
+        const ByteBlock ends = (starts & ~first) | equalTo(places[block], sizeByte);
+        nextAtOrAfter[block] = ~runningMax<-1>(~places[block] & ends);
+    }
+    for (std::size_t block = Blocks; block-- > 0;) {
+        if (block + 1 < Blocks)
+            nextAtOrAfter[block] = minOf(nextAtOrAfter[block], lookUp(nextAtOrAfter[block + 1], ByteBlock {}));
+    }
+    Text from;
+    for (std::size_t block = 0; block < Blocks; ++block) {
+        const ByteBlock above = block + 1 < Blocks ? nextAtOrAfter[block + 1] : ByteBlock {} + 0xFF;
+        clusterEnd[block] = minOf(shiftedDownIn<1>(nextAtOrAfter[block], above),
+                                  ByteBlock {} + static_cast<unsigned char>(Blocks * BlockSize));
+        // The byte at place m lands where the byte clusterStart +
+        // clusterEnd - 1 - m would in a plain mirror of the word (the start
+        // is counted from one): read the other way, the byte at place q of
+        // the result comes from the one that place size - 1 - q gives.
+        from[block] = clusterStart[block] + clusterEnd[block] - 2 - places[block];
+    }
+    for (std::size_t block = 0; block < Blocks; ++block) {
+        const ByteBlock mirror = static_cast<unsigned char>(size - 1) - places[block];
+        storeBlock(target + block * BlockSize, lookUpAcross(bytes, lookUpAcross(from, mirror)));
+    }
+    return true;
+}
+
+// Whether the character of `Width` bytes at `character`, of row `row`, is
+// of a key whose breaks are a letter's.
+template <std::size_t Width>
+inline bool isPlain(const char* character, const grapheme::GraphemeRow& row)
+{
+    constexpr unsigned LowSixBits = 0x3F;
+    return (row.plain >> (static_cast<unsigned char>(character[Width - 1]) & LowSixBits) & 1u) != 0;
+}
+
+// reverseMarkedWord() for characters of `Width` bytes, the first of which
+// lies in row `firstRow` of the rows `rowOf` gives.
+template <std::size_t Width, typename RowOf>
+inline bool reverseMarkedWordIn(std::string_view word, char* target, unsigned firstRow, RowOf rowOf)
+{
+    const grapheme::GraphemeRow& first = rowOf(firstRow);
+    // Most words of other kinds that come here (Hangul jamo, emoji
+    // sequences) give themselves away by their first character; that and
+    // an ill-formed first row end the try before any block is worked on.
+    if (!isPlain<Width>(word.data(), first))
+        return false;
+    const RowWindow rows = rowWindowOf(rowOf(firstRow - 1), first, rowOf(firstRow + 1));
+    return word.size() <= BlockSize ? reverseMarkedWordOf<Width, 1>(word.data(), word.size(), target, rows)
+                                    : reverseMarkedWordOf<Width, 2>(word.data(), word.size(), target, rows);
+}
+
+// Reverses a word of at most two blocks whose characters are all two bytes
+// long, or all three, from the rows of 64 code points around the first
+// character's, all of keys whose breaks are a letter's: every cluster is
+// then a character and the marks that join it. The word's blocks are
+// written whole: what lands past the word is written again later, or lands
+// in the target's slack. False, with nothing written, for any other word.
+// Up to two blocks from the word's start are read, at most a block past
+// its end: the text, or the spaces after it.
+inline bool reverseMarkedWord(std::string_view word, char* target)
+{
+    const std::size_t size = word.size();
+    if (size == 0 || size > 2 * BlockSize)
+        return false;
+    const auto lead = static_cast<unsigned char>(word[0]);
+    const auto second = static_cast<unsigned char>(word[1]);
+    // The first row of either kind is never row 0 (C0, E0 80: ill-formed,
+    // and so empty), so the row before it is a row too.
+    if (lead >= utf8::FirstLeadOfTwo && lead < utf8::FirstLeadOfThree)
+        return reverseMarkedWordIn<2>(word, target, lead - grapheme::FirstRowLeadOfTwo, grapheme::rowOfTwo);
+    if (lead >= utf8::FirstLeadOfThree && lead < utf8::FirstLeadOfFour && utf8::isContinuation(second)) {
+        const unsigned row = (lead - grapheme::FirstLeadOfThree) * grapheme::ContinuationValues
+                           + (second - grapheme::FirstContinuation);
+        return reverseMarkedWordIn<3>(word, target, row, grapheme::rowOfThree);
+    }
+    return false;
+}
