@@ -49,7 +49,9 @@ FileMapping::FileMapping(int fd, off_t offset, std::size_t size)
     const auto pageSize = static_cast<off_t>(::sysconf(_SC_PAGESIZE));
     const off_t start = offset - offset % pageSize;
     const auto lead = static_cast<std::size_t>(offset - start);
-    void* mapping = ::mmap(nullptr, lead + size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, start);
+    // Not populated here: the threads that read the pages fault them in,
+    // side by side.
+    void* mapping = ::mmap(nullptr, lead + size, PROT_READ, MAP_PRIVATE, fd, start);
     if (mapping == MAP_FAILED)
         return;
     m_mapping = mapping;

@@ -33,8 +33,9 @@ constexpr std::size_t MinSharedSize = std::size_t(1) << 16;
 constexpr std::size_t MinThreadsToMap = 4;
 // A mapped file is converted a slice at a time...
 constexpr std::size_t MappedSliceSize = std::size_t(1) << 20;
-// ...from regions mapped at once, whose pages are all mapped when the
-// region is: unmapping costs every other thread a TLB flush.
+// ...from regions mapped at once (unmapping costs every other thread a TLB
+// flush), whose pages the threads fault in as they read them: mapped all
+// at once, on the reading thread, they held the others up.
 constexpr std::size_t MappedRegionSize = 8 * MappedSliceSize;
 
 // Shared lines are cut into parts of this share of what is left of them,
