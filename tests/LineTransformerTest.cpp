@@ -673,6 +673,19 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
     }
 }
 
+// Runs of LFs of every length across the words the count looks at
+// together, alone and before other bytes.
+TEST(EmptyLinesAtStart, CountsEveryLeadingLineFeed)
+{
+    for (std::size_t run = 0; run <= 70; ++run) {
+        const std::string lineFeeds(run, '\n');
+        EXPECT_EQ(LineTransformer::emptyLinesAtStart(lineFeeds), run);
+        for (const std::string after : {"x", "\r\n", " \n\n"})
+            EXPECT_EQ(LineTransformer::emptyLinesAtStart(lineFeeds + after + lineFeeds), run)
+                << run << " then " << testing::PrintToString(after);
+    }
+}
+
 TEST(PieceLength, KeepsWordsAndCharactersWhole)
 {
     EXPECT_EQ(LineTransformer::pieceLength("ab cd ef", Backwards), 5u);

@@ -347,6 +347,47 @@ TEST_F(ZibblyFilter, LongLinesOnSeveralThreadsWriteWhatOneWould)
     }
 }
 
+// A long run of empty lines goes out straight from where it was read,
+// never copied: runs on either side of the size that is written through,
+// between converted lines, at the start of a read and of a mapped slice
+// and across them, come out in their place on one thread and on several,
+// from a file and through a pipe; under --crlf each still becomes CR LF;
+// and a write of such a run that fails is reported.
+TEST_F(ZibblyFilter, RunsOfEmptyLinesComeOutInTheirPlace)
+{
+    constexpr std::size_t WrittenThrough = 1 << 15;
+    const std::size_t runs[] = {1, WrittenThrough - 1, WrittenThrough, 100'000, 3 << 20};
+    std::string input;
+    std::string expected;
+    std::string expectedWithCrlf;
+    for (std::size_t line = 0; line < 3 * std::size(runs); ++line) {
+        const std::size_t run = runs[line % std::size(runs)];
+        input += "ab cd\n";
+        expected += "ba dc\n";
+        expectedWithCrlf += "ba dc\r\n";
+        input.append(run, '\n');
+        expected.append(run, '\n');
+        for (std::size_t empty = 0; empty < run; ++empty)
+            expectedWithCrlf += "\r\n";
+    }
+    input += "ef";
+    expected += "fe\n";
+    expectedWithCrlf += "fe\r\n";
+    writeFile(dir / "in.txt", input);
+    for (const char* threads : {OneThread, "--threads=2", MappingThreads}) {
+        const Outcome fromFile = run({"-b", threads, "in.txt"});
+        EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+        EXPECT_TRUE(fromFile.out == expected) << threads;
+        EXPECT_TRUE(runThroughPipe({"-b", threads}, input) == expected) << "through a pipe, " << threads;
+        EXPECT_TRUE(run({"-b", "--crlf", threads, "in.txt"}).out == expectedWithCrlf) << "--crlf, " << threads;
+    }
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const Outcome full = run({"-b"}, std::string(1 << 20, '\n'), "/dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "zibbly: write error: No space left on device\n");
+}
+
 // QUORBIT_KERNELS forces a kernel set: the portable one gives the bytes the
 // fastest gives, and a name this processor has no set of is said, and the
 // fastest used.

@@ -252,17 +252,16 @@ private:
         }
         if (!takeBackLine(lines))
             return false;
+        // The line left unfinished by the text before ends first.
+        text.remove_prefix(lines.finishLine(text, m_output));
+        // Empty lines go out as they are: sharing them would cost more than
+        // the copy.
+        if (!passEmptyLines(text, lines))
+            return false;
         if (!shared) {
             lines.feed(text, m_output);
             return true;
         }
-        // The line left unfinished by the text before ends first.
-        text.remove_prefix(lines.finishLine(text, m_output));
-        // Empty lines are copied as they are: sharing them would cost more
-        // than the copy.
-        const std::size_t emptyLines = quorbit::LineTransformer::emptyLinesAtStart(text);
-        lines.feed(text.substr(0, emptyLines), m_output);
-        text.remove_prefix(emptyLines);
         const std::size_t wholeLines = text.rfind('\n') + 1; // 0 without a LF
         if (wholeLines >= tuning::MinSharedSize && lines.holdsNothing()) {
             startWorkers();
@@ -272,6 +271,23 @@ private:
         }
         lines.feed(text, m_output);
         return true;
+    }
+
+    // Passes the empty lines at the start of `text`, which starts a line,
+    // and takes them off it: every option leaves an empty line as it is
+    // (but --crlf), so a long run of them goes out straight from where it
+    // was read, after all that was converted before it. False when the
+    // output failed.
+    bool passEmptyLines(std::string_view& text, LineConverter& lines)
+    {
+        const std::size_t emptyLines = quorbit::LineTransformer::emptyLinesAtStart(text);
+        const std::string_view run = text.substr(0, emptyLines);
+        text.remove_prefix(emptyLines);
+        if (m_settings.lines.crlf || run.size() < tuning::MinWrittenThroughSize) {
+            lines.feed(run, m_output);
+            return true;
+        }
+        return writePending() && outputOk(m_output.writeThrough(run));
     }
 
     // Started at the first stretch, so that small input starts no thread.

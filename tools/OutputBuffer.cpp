@@ -39,9 +39,22 @@ void OutputBuffer::append(std::string_view bytes)
 
 bool OutputBuffer::flush()
 {
+    if (!writeAll(m_data.get(), m_size))
+        return false;
+    m_size = 0;
+    return true;
+}
+
+bool OutputBuffer::writeThrough(std::string_view bytes)
+{
+    return flush() && writeAll(bytes.data(), bytes.size());
+}
+
+bool OutputBuffer::writeAll(const char* bytes, std::size_t size)
+{
     std::size_t written = 0;
-    while (written < m_size) {
-        const ssize_t result = ::write(m_fd, m_data.get() + written, m_size - written);
+    while (written < size) {
+        const ssize_t result = ::write(m_fd, bytes + written, size - written);
         if (result < 0) {
             if (errno == EINTR)
                 continue;
@@ -50,6 +63,5 @@ bool OutputBuffer::flush()
         }
         written += static_cast<std::size_t>(result);
     }
-    m_size = 0;
     return true;
 }

@@ -22,10 +22,15 @@ public:
     bool full() const { return m_size >= m_flushThreshold; }
     // False after a failed write; errorNumber() tells why.
     bool flush();
+    // Flushes, then writes `bytes` out straight from where they are, never
+    // copied in; false after a failed write.
+    bool writeThrough(std::string_view bytes);
 
     int errorNumber() const { return m_errorNumber; }
 
 private:
+    bool writeAll(const char* bytes, std::size_t size);
+
     int m_fd;
     std::size_t m_flushThreshold;
     std::unique_ptr<char[]> m_data;

@@ -26,6 +26,10 @@ constexpr std::size_t MaxThreads = 8;
 // Whole lines shorter than this are converted on one thread: sharing them
 // would cost more than it saves.
 constexpr std::size_t MinSharedSize = std::size_t(1) << 16;
+// A run of empty lines this long or longer goes out straight from where
+// it was read, not copied into the output first: the copy took as long as
+// the read.
+constexpr std::size_t MinWrittenThroughSize = std::size_t(1) << 15;
 // With this many threads a regular file is mapped, never copied: the
 // reading thread's copy would hold the others up. With fewer, the copy
 // costs no more than reaching the pages of a new mapping (less on a

@@ -258,12 +258,20 @@ char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOpt
     return passed;
 }
 
-// Looked at eight bytes at a time.
+// Looked at 32 bytes at a time, as four 8-byte words, then eight.
 std::size_t LineTransformer::emptyLinesAtStart(std::string_view lines)
 {
     constexpr std::uint64_t EightLineFeeds = 0x0a0a0a0a0a0a0a0au;
     static_assert(LineFeed == 0x0a);
+    constexpr std::size_t Words = 4;
     std::size_t length = 0;
+    for (std::uint64_t words[Words]; length + sizeof words <= lines.size(); length += sizeof words) {
+        std::memcpy(words, lines.data() + length, sizeof words);
+        if (((words[0] ^ EightLineFeeds) | (words[1] ^ EightLineFeeds) | (words[2] ^ EightLineFeeds)
+             | (words[3] ^ EightLineFeeds))
+            != 0)
+            break;
+    }
     for (std::uint64_t eight = 0; length + sizeof eight <= lines.size(); length += sizeof eight) {
         std::memcpy(&eight, lines.data() + length, sizeof eight);
         if (eight != EightLineFeeds)
