@@ -254,8 +254,8 @@ private:
             return false;
         // The line left unfinished by the text before ends first.
         text.remove_prefix(lines.finishLine(text, m_output));
-        // Empty lines go out as they are: sharing them would cost more than
-        // the copy.
+        // Empty lines go out as they are, never shared among the threads:
+        // that would cost more than passing them on.
         if (!passEmptyLines(text, lines))
             return false;
         if (!shared) {
