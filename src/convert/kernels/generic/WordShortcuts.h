@@ -105,7 +105,7 @@ inline void forEachClusterMove(std::string_view word, Move&& move)
     });
 }
 
-// The longest word reverseWellFormedClusters() takes.
+// The longest word reverseClustersByBlocks() takes.
 constexpr std::size_t MaxClusterWalkSize = 4 * BlockSize;
 
 // Notes where each cluster of `word`, of at most MaxClusterWalkSize bytes,
@@ -133,12 +133,16 @@ inline std::size_t noteClusterStartsByState(std::string_view word, std::uint8_t*
     return clusters;
 }
 
+// A byte that is not UTF-8 is a character and a cluster of its own, as a
+// control is: the pair walk takes it for one.
+constexpr char32_t StandsAloneAsByte = 0x01;
+
 // As noteClusterStartsByState(), by the keys of each code point and the one
 // before it alone, for a word of characters of up to three bytes whose keys
-// are all pair-decided, as most words of most scripts are: no step waits on
-// the one before, and whether the word is well formed is gathered as it
-// goes, not branched on. 0 for any other word. Up to two bytes past the
-// word are read: what follows it in the text, or the spaces after that.
+// are all pair-decided, as most words of most scripts are, and of bytes
+// that are not UTF-8: no step waits on the one before. 0 for any other
+// word. Up to two bytes past the word are read: what follows it in the
+// text, or the spaces after that.
 inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t* starts)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
@@ -160,13 +164,14 @@ inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t*
         } else if (lead >= utf8::FirstLeadOfThree) {
             const utf8::LeadRule rule = utf8::LeadRules[lead];
             const unsigned third = bytes[at + 2];
-            fits &= second >= rule.secondLow && second <= rule.secondHigh && utf8::isContinuation(third);
-            codePoint = (char32_t(lead & 0x0Fu) << 12) | (char32_t(second & 0x3Fu) << 6) | (third & 0x3Fu);
-            length = 3;
+            const bool wellFormed = second >= rule.secondLow && second <= rule.secondHigh && utf8::isContinuation(third);
+            codePoint = wellFormed ? (char32_t(lead & 0x0Fu) << 12) | (char32_t(second & 0x3Fu) << 6) | (third & 0x3Fu)
+                                   : StandsAloneAsByte;
+            length = wellFormed ? 3 : 1;
         } else if (lead >= utf8::FirstNonAscii) {
-            fits &= lead >= utf8::FirstLeadOfTwo && utf8::isContinuation(second);
-            codePoint = (char32_t(lead & 0x1Fu) << 6) | (second & 0x3Fu);
-            length = 2;
+            const bool wellFormed = lead >= utf8::FirstLeadOfTwo && utf8::isContinuation(second);
+            codePoint = wellFormed ? (char32_t(lead & 0x1Fu) << 6) | (second & 0x3Fu) : StandsAloneAsByte;
+            length = wellFormed ? 2 : 1;
         }
         const std::uint8_t key = grapheme::keyOf(codePoint);
         fits &= grapheme::isPairDecided(key);
@@ -179,14 +184,15 @@ inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t*
     return fits && at == size ? clusters : 0;
 }
 
-// Reverses a word of well-formed characters and clusters of at most a
-// block: where each cluster starts is noted first, with no branch on
-// whether one does, then each lands by a block's store, from the word's
-// last cluster to its first, every store writing over what the one before
-// wrote past its cluster. The last store runs past the word: that is
-// written again later, or lands in the target's slack. False for any
-// other word, with the target written anyhow.
-inline bool reverseWellFormedClusters(std::string_view word, char* target)
+// Reverses a word of clusters of at most a block, of well-formed
+// characters (or of bytes that are not UTF-8 among pair-decided keys):
+// where each cluster starts is noted first, with no branch on whether one
+// does, then each lands by a block's store, from the word's last cluster
+// to its first, every store writing over what the one before wrote past
+// its cluster. The last store runs past the word: that is written again
+// later, or lands in the target's slack. False for any other word, with
+// the target written anyhow.
+inline bool reverseClustersByBlocks(std::string_view word, char* target)
 {
     const std::size_t size = word.size();
     if (size > MaxClusterWalkSize)
@@ -210,7 +216,7 @@ inline bool reverseWellFormedClusters(std::string_view word, char* target)
 // emoji text).
 [[gnu::noinline]] void reverseClusters(std::string_view word, char* target)
 {
-    if (reverseWellFormedClusters(word, target))
+    if (reverseClustersByBlocks(word, target))
         return;
     forEachClusterMove(word, [&](std::size_t from, std::size_t length, std::size_t to) {
         copyShort(word.data() + from, length, target + to);
