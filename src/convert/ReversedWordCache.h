@@ -132,10 +132,10 @@ public:
     {
     }
 
-    bool worthTrying()
-    {
-        return m_fits * FitsPerTryNeeded >= m_tries || ++m_skipped % SampleEvery == 0;
-    }
+    bool worthTrying() { return paying() || ++m_skipped % SampleEvery == 0; }
+
+    // Whether the way has lately paid, so that a try is no mere sample.
+    bool paying() const { return m_fits * FitsPerTryNeeded >= m_tries; }
 
     void noteTry(bool fits)
     {

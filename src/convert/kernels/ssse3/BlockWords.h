@@ -359,11 +359,11 @@ public:
                                                  const BlockMarks& marks, char* target, Lookup& lookup)
     {
         if (mayStartBlockWord<Text>(static_cast<unsigned char>(source[position])) && worthTryingBlock()) {
-            BlockRead read;
-            if constexpr (ReadsAhead<Text>)
-                read = m_blocksAhead.at(position);
-            else
-                read = readBlockAlone<Text>(bytes, marks);
+            // A sample taken while blocks do not pay reads its block alone:
+            // knowing the blocks ahead would work out a whole span for it.
+            const BlockRead read = ReadsAhead<Text> && m_recent.blocks.paying()
+                ? m_blocksAhead.at(position)
+                : readBlockAlone<Text>(bytes, marks);
             const std::size_t done =
                 reverseBlockWords<Text>(source + position, bytes, read, marks, target + position, m_recent);
             if constexpr (Text != TextBytes::Ascii)
