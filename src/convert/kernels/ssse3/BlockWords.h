@@ -258,17 +258,10 @@ inline bool reverseAsRemembered(const char* word, std::size_t size, char* target
     const auto* order = recent.longWords.find(word, size);
     if (order == nullptr)
         return false;
-    // A shuffle gives zero where an index has its high bit set, and reads
-    // only the low four bits of the others.
-    constexpr unsigned char Zero = 0x80;
-    const ByteBlock first = loadBlock(word);
-    const ByteBlock second = loadBlock(word + BlockSize);
+    const std::array<ByteBlock, 2> bytes = {loadBlock(word), loadBlock(word + BlockSize)};
     const auto indexes = std::bit_cast<std::array<ByteBlock, 2>>(*order);
-    for (std::size_t half = 0; half < 2; ++half) {
-        const auto fromSecond = reinterpret_cast<ByteBlock>(indexes[half] >= BlockSize);
-        storeBlock(target + half * BlockSize, lookUp(first, indexes[half] | (fromSecond & Zero))
-                                              | lookUp(second, indexes[half] | (~fromSecond & Zero)));
-    }
+    for (std::size_t half = 0; half < 2; ++half)
+        storeBlock(target + half * BlockSize, lookUpAcross(bytes, indexes[half]));
     return true;
 }
 

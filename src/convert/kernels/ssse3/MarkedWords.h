@@ -61,21 +61,6 @@ inline RowWindow rowWindowOf(const grapheme::GraphemeRow& before, const grapheme
             {rowPairTable(before.joins, first.joins), rowPairTable(after.joins, 0)}};
 }
 
-// The bytes of `table`, `Blocks` blocks one after another, that `indexes`
-// pick (what an index past them picks means nothing).
-template <std::size_t Blocks>
-inline ByteBlock lookUpAcross(const std::array<ByteBlock, Blocks>& table, ByteBlock indexes)
-{
-    if constexpr (Blocks == 1) {
-        return lookUp(table[0], indexes);
-    } else {
-        // A shuffle gives zero where an index has its high bit set.
-        constexpr unsigned char Zero = 0x80;
-        const auto inSecond = reinterpret_cast<ByteBlock>(indexes >= BlockSize);
-        return lookUp(table[0], indexes | (inSecond & Zero)) | lookUp(table[1], (indexes - BlockSize) | (~inSecond & Zero));
-    }
-}
-
 // reverseMarkedWord() for a word of `Blocks` blocks at most, of characters
 // of `Width` bytes, whose rows `rows` holds.
 template <std::size_t Width, std::size_t Blocks>
