@@ -22,12 +22,6 @@ constexpr ByteBlock PlacesOfPart = placesOfPart<Width, Part, Block>(std::make_in
 // The bit each value of a byte's low three bits picks, for a shuffle.
 constexpr ByteBlock BitOfLowThree = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr ByteBlock FirstPlace = {0xFF};
-constexpr ByteBlock LastPlace = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
-
-inline ByteBlock minOf(ByteBlock a, ByteBlock b)
-{
-    return ~maxOf(~a, ~b);
-}
 
 // The block `now` moved `Bytes` places down (toward its start), the first
 // bytes of the block after it, `after`, moved in.

@@ -1,6 +1,6 @@
 // The SSSE3 kernel set's vector layer: a byte shuffle (over one block or
-// two), shifts, maxima and the bit gather of SSE2. Included inside the set's namespace, in its
-// target region.
+// two), shifts, minima and maxima and the bit gather of SSE2. Included
+// inside the set's namespace, in its target region.
 #pragma once
 
 // The high bit of each byte of a block, as one bit each (so for a block
@@ -46,6 +46,11 @@ inline ByteBlock shifted(ByteBlock bytes)
 inline ByteBlock maxOf(ByteBlock a, ByteBlock b)
 {
     return blockOf(_mm_max_epu8(vectorOf(a), vectorOf(b)));
+}
+
+inline ByteBlock minOf(ByteBlock a, ByteBlock b)
+{
+    return blockOf(_mm_min_epu8(vectorOf(a), vectorOf(b)));
 }
 
 // Every byte the largest of itself and those below it (Direction 1) or
