@@ -175,6 +175,10 @@ struct Machine
         return group;
     }
 
+    // Whether a cluster breaks between a run's first code point, of key
+    // `before`, and one of `key` after it.
+    bool breaksAfterStart(std::size_t before, std::size_t key) const { return moves[starts[before]][key].second; }
+
     std::vector<std::size_t> minimalGroups() const
     {
         return groups(std::vector<bool>(starts.size(), true), states.size());
@@ -253,7 +257,7 @@ void writePairBreaks(std::FILE* out, const Machine& machine, const std::vector<b
         std::uint64_t breaks = 0;
         if (before < count) {
             for (std::size_t key = 0; key < count; ++key)
-                breaks |= std::uint64_t(machine.moves[machine.starts[before]][key].second ? 1 : 0) << key;
+                breaks |= std::uint64_t(machine.breaksAfterStart(before, key) ? 1 : 0) << key;
         }
         std::fprintf(out, "0x%llx,", static_cast<unsigned long long>(breaks));
     }
@@ -263,19 +267,27 @@ void writePairBreaks(std::FILE* out, const Machine& machine, const std::vector<b
 // The keys whose pair row is that of a letter's key (class Other): between
 // code points of such keys a cluster breaks before each one but those that
 // join what comes before (marks), whatever that is.
-std::vector<bool> plainKeys(const Machine& machine, const std::vector<bool>& decided, std::uint8_t letterKey)
+struct PlainKeys
+{
+    std::vector<bool> plain;
+    std::vector<bool> joins;
+};
+
+PlainKeys plainKeys(const Machine& machine, const std::vector<bool>& decided, std::uint8_t letterKey)
 {
     const auto breaksAfter = [&machine, &decided](std::size_t before) {
         std::vector<bool> row;
         for (std::size_t key = 0; key < decided.size(); ++key)
-            row.push_back(decided[key] && machine.moves[machine.starts[before]][key].second);
+            row.push_back(decided[key] && machine.breaksAfterStart(before, key));
         return row;
     };
     const std::vector<bool> letterRow = breaksAfter(letterKey);
-    std::vector<bool> plain(decided.size());
-    for (std::size_t key = 0; key < plain.size(); ++key)
-        plain[key] = decided[key] && breaksAfter(key) == letterRow;
-    return plain;
+    PlainKeys keys {std::vector<bool>(decided.size()), std::vector<bool>(decided.size())};
+    for (std::size_t key = 0; key < decided.size(); ++key) {
+        keys.plain[key] = decided[key] && breaksAfter(key) == letterRow;
+        keys.joins[key] = keys.plain[key] && !letterRow[key];
+    }
+    return keys;
 }
 
 // Rows of 64 code points, those of a lead of two bytes (C0 to DF) and those
@@ -285,8 +297,9 @@ std::vector<bool> plainKeys(const Machine& machine, const std::vector<bool>& dec
 // before. An empty row follows each kind, so that a row and the one after
 // it can always be read. Rows are kept once each; row 0 is empty, as are
 // those of ill-formed leads and pairs.
-void writeRows(std::FILE* out, const Keys& keys, const std::vector<bool>& plain, const std::vector<bool>& joins)
+void writeRows(std::FILE* out, const Keys& keys, const PlainKeys& plainKeys)
 {
+    const auto& [plain, joins] = plainKeys;
     constexpr unsigned RowSize = 64;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> rowIndex {{{0, 0}, 0}};
     std::vector<std::pair<std::uint64_t, std::uint64_t>> rows {{0, 0}};
@@ -401,12 +414,7 @@ int main(int argc, char** argv)
     if (!writeMachine(out, machine))
         return 1;
     writePairBreaks(out, machine, decided);
-    const std::uint8_t letterKey = keys.index.at(behaviourOf('a'));
-    const std::vector<bool> plain = plainKeys(machine, decided, letterKey);
-    std::vector<bool> joins(plain.size());
-    for (std::size_t key = 0; key < joins.size(); ++key)
-        joins[key] = plain[key] && !machine.moves[machine.starts[letterKey]][key].second;
-    writeRows(out, keys, plain, joins);
+    writeRows(out, keys, plainKeys(machine, decided, keys.index.at(behaviourOf('a'))));
 
     // Lead bytes of two- and three-byte sequences whose every code point
     // always breaks and whose second byte may be any continuation byte:
