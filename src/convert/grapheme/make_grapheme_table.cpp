@@ -299,7 +299,8 @@ PlainKeys plainKeys(const Machine& machine, const std::vector<bool>& decided, st
 // those of ill-formed leads and pairs.
 void writeRows(std::FILE* out, const Keys& keys, const PlainKeys& plainKeys)
 {
-    const auto& [plain, joins] = plainKeys;
+    const std::vector<bool>& plain = plainKeys.plain;
+    const std::vector<bool>& joins = plainKeys.joins;
     constexpr unsigned RowSize = 64;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> rowIndex {{{0, 0}, 0}};
     std::vector<std::pair<std::uint64_t, std::uint64_t>> rows {{0, 0}};
