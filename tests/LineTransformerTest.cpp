@@ -621,8 +621,8 @@ std::string utf8Of(char32_t codePoint)
 // character: letters and marks of rows on either side of a row boundary,
 // characters of rows further off, of the same width and of another, marks
 // that stand first, characters that join what follows (Arabic's number
-// signs) and bytes cut from a character, in words of up to about three
-// blocks, come out as the plain conversion gives them.
+// signs), bytes cut from a character, and Hangul written as jamo, in words
+// of up to about three blocks, come out as the plain conversion gives them.
 TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
 {
     struct Script
@@ -645,6 +645,14 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
         // letter whose last two bytes are those of a Thai mark.
         {"Thai", {{0x0E01, 0x0E2E}, {0x0E31, 0x0E3A}, {0x0E40, 0x0E44}, {0x0E47, 0x0E4E}, {0x0E81, 0x0E81},
                   {0x0EB4, 0x0EB4}, {0x1100, 0x1100}, {0x1161, 0x1161}, {0x1E31, 0x1E31}}},
+        // Conjoining jamo, every leading and trailing consonant and vowel
+        // and the fillers; the tone marks, syllables written whole, the
+        // extended jamo, the compatibility jamo (whose last two bytes are
+        // those of conjoining ones), and the rows on either side; an accent
+        // and an ASCII letter.
+        {"Hangul jamo", {{0x1100, 0x11FF}, {0x302E, 0x302F}, {0xAC00, 0xAC01}, {0xA960, 0xA960}, {0xD7B0, 0xD7B0},
+                         {0xD7CB, 0xD7CB}, {0x3131, 0x3134}, {0x10FF, 0x10FF}, {0x1200, 0x1200}, {0x0301, 0x0301},
+                         {0x0061, 0x0061}}},
     };
     std::mt19937 generator(20270104);
     std::uniform_int_distribution<int> characters(1, 16);

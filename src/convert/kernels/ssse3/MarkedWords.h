@@ -55,69 +55,43 @@ inline RowWindow rowWindowOf(const grapheme::GraphemeRow& before, const grapheme
             {rowPairTable(before.joins, first.joins), rowPairTable(after.joins, 0)}};
 }
 
-// reverseMarkedWord() for a word of `Blocks` blocks at most, of characters
-// of `Width` bytes, whose rows `rows` holds.
+// A word of up to `Blocks` blocks, of characters of `Width` bytes, as the
+// cluster reversal reads it: its bytes, each byte's place in the word, the
+// leads of its characters, and the last byte of each character that joins
+// the one before it, as all ones.
 template <std::size_t Width, std::size_t Blocks>
-inline bool reverseMarkedWordOf(const char* word, std::size_t size, char* target, const RowWindow& rows)
+struct JoinedWord
 {
     using Text = std::array<ByteBlock, Blocks>;
-    constexpr unsigned char TopTwoBits = 0xC0;
-    constexpr unsigned char ContinuationBits = 0x80;
-    constexpr unsigned char LowThreeBits = 0x07;
-    constexpr unsigned ByteOfRowShift = 3;
-    constexpr unsigned char RowsInWindow = 3;
-    if (size % Width != 0)
-        return false;
-    // Each character's row is told, as a step from the row before the first
-    // character's (0 to 2), by its lead (two bytes) or its second byte
-    // (three).
-    const auto rowByte = static_cast<unsigned char>(word[Width - 2] - 1);
-    const auto sizeByte = static_cast<unsigned char>(size);
-
-    constexpr std::array<ByteBlock, 2> LeadPlaces = {PlacesOfPart<Width, 0, 0>, PlacesOfPart<Width, 0, 1>};
-    constexpr std::array<ByteBlock, 2> LastPlaces = {PlacesOfPart<Width, Width - 1, 0>,
-                                                     PlacesOfPart<Width, Width - 1, 1>};
     Text bytes;
     Text places;
     Text leads;
     Text joins;
-    unsigned fits = 0;
-    ByteBlock stepBefore {};
-    for (std::size_t block = 0; block < Blocks; ++block) {
-        places[block] = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
-        bytes[block] = loadBlock(word + block * BlockSize);
-        const auto inWord = reinterpret_cast<ByteBlock>(places[block] < sizeByte);
-        leads[block] = LeadPlaces[block] & inWord;
-        const ByteBlock lasts = LastPlaces[block] & inWord;
-        // The step moves to each character's last byte, whose low six bits
-        // pick the character's bits in its row.
-        const ByteBlock step = bytes[block] - rowByte;
-        const ByteBlock stepAtLast = shiftedIn<1>(step, stepBefore);
-        stepBefore = step;
-        ByteBlock wellFormed = equalTo(bytes[block] & TopTwoBits, ContinuationBits) | leads[block];
-        wellFormed &= ~lasts | reinterpret_cast<ByteBlock>(stepAtLast < RowsInWindow);
-        if constexpr (Width == 3)
-            wellFormed &= ~leads[block] | equalTo(bytes[block], static_cast<unsigned char>(word[0]));
-        const ByteBlock byteOfRow = (stepAtLast << ByteOfRowShift) | ((bytes[block] >> ByteOfRowShift) & LowThreeBits);
-        const ByteBlock bit = lookUp(BitOfLowThree, bytes[block] & LowThreeBits);
-        const ByteBlock plain = ~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0);
-        joins[block] = ~equalTo(lookUpAcross(rows.joins, byteOfRow) & bit, 0) & lasts;
-        fits |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord) << (block * BlockSize);
-    }
-    if (fits != 0)
-        return false;
+};
 
-    // A cluster starts at the word's first character and at the lead of
-    // every character that does not join; each byte's cluster runs from the
-    // last start at or before it to the next start after it, or the word's
-    // end.
+// The places of a word's characters' leads and last bytes, block by block.
+template <std::size_t Width>
+constexpr std::array<ByteBlock, 2> LeadPlaces = {PlacesOfPart<Width, 0, 0>, PlacesOfPart<Width, 0, 1>};
+template <std::size_t Width>
+constexpr std::array<ByteBlock, 2> LastPlaces = {PlacesOfPart<Width, Width - 1, 0>, PlacesOfPart<Width, Width - 1, 1>};
+
+// Reverses the word of `size` bytes that `word` reads, cluster by cluster:
+// a cluster starts at the word's first character and at the lead of every
+// character that does not join; each byte's cluster runs from the last
+// start at or before it to the next start after it, or the word's end.
+template <std::size_t Width, std::size_t Blocks>
+inline void reverseJoinedWord(const JoinedWord<Width, Blocks>& word, std::size_t size, char* target)
+{
+    using Text = typename JoinedWord<Width, Blocks>::Text;
+    const auto sizeByte = static_cast<unsigned char>(size);
+    const Text& places = word.places;
     Text clusterStart;
     Text clusterEnd;
     Text nextAtOrAfter;
     for (std::size_t block = 0; block < Blocks; ++block) {
-        const ByteBlock after = block + 1 < Blocks ? joins[block + 1] : ByteBlock {};
-        const ByteBlock joinsAtLead = shiftedDownIn<static_cast<int>(Width - 1)>(joins[block], after);
-        const ByteBlock starts = leads[block] & ~joinsAtLead;
+        const ByteBlock after = block + 1 < Blocks ? word.joins[block + 1] : ByteBlock {};
+        const ByteBlock joinsAtLead = shiftedDownIn<static_cast<int>(Width - 1)>(word.joins[block], after);
+        const ByteBlock starts = word.leads[block] & ~joinsAtLead;
         const ByteBlock first = block == 0 ? FirstPlace : ByteBlock {};
         clusterStart[block] = runningMax<1>((places[block] + 1) & (starts | first));
         if (block > 0)
@@ -142,9 +116,131 @@ inline bool reverseMarkedWordOf(const char* word, std::size_t size, char* target
     }
     for (std::size_t block = 0; block < Blocks; ++block) {
         const ByteBlock mirror = static_cast<unsigned char>(size - 1) - places[block];
-        storeBlock(target + block * BlockSize, lookUpAcross(bytes, lookUpAcross(from, mirror)));
+        storeBlock(target + block * BlockSize, lookUpAcross(word.bytes, lookUpAcross(from, mirror)));
     }
+}
+
+// reverseMarkedWord() for a word of `Blocks` blocks at most, of characters
+// of `Width` bytes, whose rows `rows` holds.
+template <std::size_t Width, std::size_t Blocks>
+inline bool reverseMarkedWordOf(const char* word, std::size_t size, char* target, const RowWindow& rows)
+{
+    constexpr unsigned char TopTwoBits = 0xC0;
+    constexpr unsigned char ContinuationBits = 0x80;
+    constexpr unsigned char LowThreeBits = 0x07;
+    constexpr unsigned ByteOfRowShift = 3;
+    constexpr unsigned char RowsInWindow = 3;
+    if (size % Width != 0)
+        return false;
+    // Each character's row is told, as a step from the row before the first
+    // character's (0 to 2), by its lead (two bytes) or its second byte
+    // (three).
+    const auto rowByte = static_cast<unsigned char>(word[Width - 2] - 1);
+    const auto sizeByte = static_cast<unsigned char>(size);
+
+    JoinedWord<Width, Blocks> joined;
+    unsigned fits = 0;
+    ByteBlock stepBefore {};
+    for (std::size_t block = 0; block < Blocks; ++block) {
+        const ByteBlock places = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
+        const ByteBlock bytes = loadBlock(word + block * BlockSize);
+        const auto inWord = reinterpret_cast<ByteBlock>(places < sizeByte);
+        const ByteBlock leads = LeadPlaces<Width>[block] & inWord;
+        const ByteBlock lasts = LastPlaces<Width>[block] & inWord;
+        // The step moves to each character's last byte, whose low six bits
+        // pick the character's bits in its row.
+        const ByteBlock step = bytes - rowByte;
+        const ByteBlock stepAtLast = shiftedIn<1>(step, stepBefore);
+        stepBefore = step;
+        ByteBlock wellFormed = equalTo(bytes & TopTwoBits, ContinuationBits) | leads;
+        wellFormed &= ~lasts | reinterpret_cast<ByteBlock>(stepAtLast < RowsInWindow);
+        if constexpr (Width == 3)
+            wellFormed &= ~leads | equalTo(bytes, static_cast<unsigned char>(word[0]));
+        const ByteBlock byteOfRow = (stepAtLast << ByteOfRowShift) | ((bytes >> ByteOfRowShift) & LowThreeBits);
+        const ByteBlock bit = lookUp(BitOfLowThree, bytes & LowThreeBits);
+        const ByteBlock plain = ~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0);
+        fits |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord) << (block * BlockSize);
+        joined.bytes[block] = bytes;
+        joined.places[block] = places;
+        joined.leads[block] = leads;
+        joined.joins[block] = ~equalTo(lookUpAcross(rows.joins, byteOfRow) & bit, 0) & lasts;
+    }
+    if (fits != 0)
+        return false;
+    reverseJoinedWord(joined, size, target);
     return true;
+}
+
+// Hangul written as conjoining jamo (as Korean in decomposed form is):
+// U+1100 to U+11FF, E1 84 80 to E1 87 BF, the leading consonants, the
+// vowels, then the trailing consonants. A jamo's class, numbered in that
+// order, is told by its code point's low eight bits.
+constexpr unsigned char JamoLead = 0xE1;
+constexpr unsigned FirstJamoRow = 0x1100 >> 6;
+constexpr unsigned JamoRows = 4;
+constexpr unsigned char FirstJamoVowel = 0x60;
+constexpr unsigned char FirstJamoTrailing = 0xA8;
+
+// reverseJamoWord() for a word of `Blocks` blocks at most. A jamo joins the
+// one before when its class is that one's or the next: within a syllable a
+// leading consonant is followed by leading consonants or a vowel, a vowel
+// by vowels or a trailing consonant, a trailing one by trailing ones.
+template <std::size_t Blocks>
+inline bool reverseJamoWordOf(const char* word, std::size_t size, char* target)
+{
+    constexpr std::size_t Width = 3;
+    constexpr unsigned char TopTwoBits = 0xC0;
+    constexpr unsigned char ContinuationBits = 0x80;
+    constexpr unsigned char SecondBitsOfRows = 0xFC; // which the four rows share
+    constexpr unsigned char FirstJamoSecond = 0x84;
+    constexpr unsigned char LowSixBits = 0x3F;
+    constexpr unsigned RowShift = 6;
+    constexpr unsigned char StepAboveOne = 0xFE; // class steps of 0 and 1 join
+    if (size % Width != 0)
+        return false;
+    const auto sizeByte = static_cast<unsigned char>(size);
+    constexpr std::array<ByteBlock, 2> SecondPlaces = {PlacesOfPart<Width, 1, 0>, PlacesOfPart<Width, 1, 1>};
+
+    JoinedWord<Width, Blocks> joined;
+    unsigned fits = 0;
+    ByteBlock bytesBefore {};
+    ByteBlock classesBefore {};
+    for (std::size_t block = 0; block < Blocks; ++block) {
+        const ByteBlock places = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
+        const ByteBlock bytes = loadBlock(word + block * BlockSize);
+        const auto inWord = reinterpret_cast<ByteBlock>(places < sizeByte);
+        const ByteBlock leads = LeadPlaces<Width>[block] & inWord;
+        const ByteBlock lasts = LastPlaces<Width>[block] & inWord;
+        const ByteBlock wellFormed = (leads & equalTo(bytes, JamoLead))
+                                   | (SecondPlaces[block] & equalTo(bytes & SecondBitsOfRows, FirstJamoSecond))
+                                   | (lasts & equalTo(bytes & TopTwoBits, ContinuationBits));
+        fits |= highBitMask(~wellFormed & inWord) << (block * BlockSize);
+        // At each last byte, the code point's low eight bits, and its class.
+        const ByteBlock secondAtLast = shiftedIn<1>(bytes, bytesBefore);
+        bytesBefore = bytes;
+        const ByteBlock low = (secondAtLast << RowShift) | (bytes & LowSixBits);
+        const auto atLeast = [&low](unsigned char first) { return reinterpret_cast<ByteBlock>(low >= first); };
+        const ByteBlock classes = ByteBlock {} - atLeast(FirstJamoVowel) - atLeast(FirstJamoTrailing);
+        const ByteBlock classOfBefore = shiftedIn<static_cast<int>(Width)>(classes, classesBefore);
+        classesBefore = classes;
+        joined.bytes[block] = bytes;
+        joined.places[block] = places;
+        joined.leads[block] = leads;
+        joined.joins[block] = equalTo((classes - classOfBefore) & StepAboveOne, 0) & lasts;
+    }
+    if (fits != 0)
+        return false;
+    reverseJoinedWord(joined, size, target);
+    return true;
+}
+
+// Reverses a word of up to two blocks of conjoining jamo alone, syllable
+// by syllable, as reverseMarkedWord() does words with marks. False, with
+// nothing written, for any other word.
+inline bool reverseJamoWord(std::string_view word, char* target)
+{
+    return word.size() <= BlockSize ? reverseJamoWordOf<1>(word.data(), word.size(), target)
+                                    : reverseJamoWordOf<2>(word.data(), word.size(), target);
 }
 
 // Whether the character of `Width` bytes at `character`, of row `row`, is
@@ -194,6 +290,8 @@ inline bool reverseMarkedWord(std::string_view word, char* target)
     if (lead >= utf8::FirstLeadOfThree && lead < utf8::FirstLeadOfFour && utf8::isContinuation(second)) {
         const unsigned row = (lead - grapheme::FirstLeadOfThree) * grapheme::ContinuationValues
                            + (second - grapheme::FirstContinuation);
+        if (row - FirstJamoRow < JamoRows)
+            return reverseJamoWord(word, target);
         return reverseMarkedWordIn<3>(word, target, row, grapheme::rowOfThree);
     }
     return false;
