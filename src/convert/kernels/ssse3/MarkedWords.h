@@ -139,7 +139,7 @@ inline bool reverseMarkedWordOf(const char* word, std::size_t size, char* target
     const auto sizeByte = static_cast<unsigned char>(size);
 
     JoinedWord<Width, Blocks> joined;
-    unsigned fits = 0;
+    unsigned refused = 0;
     ByteBlock stepBefore {};
     for (std::size_t block = 0; block < Blocks; ++block) {
         const ByteBlock places = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
@@ -159,13 +159,13 @@ inline bool reverseMarkedWordOf(const char* word, std::size_t size, char* target
         const ByteBlock byteOfRow = (stepAtLast << ByteOfRowShift) | ((bytes >> ByteOfRowShift) & LowThreeBits);
         const ByteBlock bit = lookUp(BitOfLowThree, bytes & LowThreeBits);
         const ByteBlock plain = ~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0);
-        fits |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord) << (block * BlockSize);
+        refused |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord);
         joined.bytes[block] = bytes;
         joined.places[block] = places;
         joined.leads[block] = leads;
         joined.joins[block] = ~equalTo(lookUpAcross(rows.joins, byteOfRow) & bit, 0) & lasts;
     }
-    if (fits != 0)
+    if (refused != 0)
         return false;
     reverseJoinedWord(joined, size, target);
     return true;
@@ -202,7 +202,7 @@ inline bool reverseJamoWordOf(const char* word, std::size_t size, char* target)
     constexpr std::array<ByteBlock, 2> SecondPlaces = {PlacesOfPart<Width, 1, 0>, PlacesOfPart<Width, 1, 1>};
 
     JoinedWord<Width, Blocks> joined;
-    unsigned fits = 0;
+    unsigned refused = 0;
     ByteBlock bytesBefore {};
     ByteBlock classesBefore {};
     for (std::size_t block = 0; block < Blocks; ++block) {
@@ -214,7 +214,7 @@ inline bool reverseJamoWordOf(const char* word, std::size_t size, char* target)
         const ByteBlock wellFormed = (leads & equalTo(bytes, JamoLead))
                                    | (SecondPlaces[block] & equalTo(bytes & SecondBitsOfRows, FirstJamoSecond))
                                    | (lasts & equalTo(bytes & TopTwoBits, ContinuationBits));
-        fits |= highBitMask(~wellFormed & inWord) << (block * BlockSize);
+        refused |= highBitMask(~wellFormed & inWord);
         // At each last byte, the code point's low eight bits, and its class.
         const ByteBlock secondAtLast = shiftedIn<1>(bytes, bytesBefore);
         bytesBefore = bytes;
@@ -228,7 +228,7 @@ inline bool reverseJamoWordOf(const char* word, std::size_t size, char* target)
         joined.leads[block] = leads;
         joined.joins[block] = equalTo((classes - classOfBefore) & StepAboveOne, 0) & lasts;
     }
-    if (fits != 0)
+    if (refused != 0)
         return false;
     reverseJoinedWord(joined, size, target);
     return true;
