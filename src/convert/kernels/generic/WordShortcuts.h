@@ -141,7 +141,7 @@ constexpr char32_t StandsAloneAsByte = 0x01;
 // before it alone, for a word of characters of up to three bytes whose keys
 // are all pair-decided, as most words of most scripts are, and of bytes
 // that are not UTF-8: no step waits on the one before. 0 for any other
-// word. Up to two bytes past the word are read: what follows it in the
+// word. Up to three bytes past the word are read: what follows it in the
 // text, or the spaces after that.
 inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t* starts)
 {
@@ -160,7 +160,13 @@ inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t*
         char32_t codePoint = lead;
         std::size_t length = 1;
         if (lead >= utf8::FirstLeadOfFour) {
-            return 0;
+            // A character of four bytes is left to the state machine; a
+            // byte that starts none stands alone.
+            const utf8::LeadRule rule = utf8::LeadRules[lead];
+            if (rule.length != 0 && second >= rule.secondLow && second <= rule.secondHigh
+                && utf8::isContinuation(bytes[at + 2]) && utf8::isContinuation(bytes[at + 3]))
+                return 0;
+            codePoint = StandsAloneAsByte;
         } else if (lead >= utf8::FirstLeadOfThree) {
             const utf8::LeadRule rule = utf8::LeadRules[lead];
             const unsigned third = bytes[at + 2];
