@@ -618,33 +618,39 @@ std::string utf8Of(char32_t codePoint)
 
 // Words of the scripts whose letters carry marks, which the word reversal
 // takes a word at a time by the rows of 64 code points around its first
-// character: letters and marks of rows on either side of a row boundary,
-// characters of rows further off, of the same width and of another, marks
-// that stand first, characters that join what follows (Arabic's number
-// signs), bytes cut from a character, and Hangul written as jamo, in words
-// of up to about three blocks, come out as the plain conversion gives them.
+// character, and a long word two blocks at a time from its end: letters
+// and marks of rows on either side of a row boundary, characters of rows
+// further off, of the same width and of another, marks that stand first,
+// characters that join what follows (Arabic's number signs), bytes cut
+// from a character, Hangul written as jamo, and clusters of many marks, in
+// words of up to several blocks, come out as the plain conversion gives
+// them.
 TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
 {
     struct Script
     {
         const char* name;
         std::vector<std::pair<char32_t, char32_t>> ranges;
+        char32_t mark; // one that joins what comes before, for long clusters
     };
     const std::vector<Script> scripts = {
         // Number signs (Prepend), letters, harakat, superscript alef, and
         // Persian letters two and three rows on; Cyrillic and a Latin accent
         // further off.
         {"Arabic", {{0x0600, 0x0605}, {0x0628, 0x064A}, {0x064B, 0x0652}, {0x0670, 0x0670}, {0x0686, 0x0686},
-                    {0x06AF, 0x06AF}, {0x06CC, 0x06CC}, {0x0436, 0x0436}, {0x0301, 0x0301}}},
+                    {0x06AF, 0x06AF}, {0x06CC, 0x06CC}, {0x0436, 0x0436}, {0x0301, 0x0301}},
+         0x064E},
         // Signs before the letters (a spacing mark among them), letters,
         // vowel signs, the virama, the danda; Bengali beside, CJK far off.
         {"Devanagari", {{0x0900, 0x0903}, {0x0915, 0x0939}, {0x093E, 0x094C}, {0x094D, 0x094D}, {0x0964, 0x0964},
-                        {0x0995, 0x0995}, {0x09CD, 0x09CD}, {0x4E2D, 0x4E2D}}},
+                        {0x0995, 0x0995}, {0x09CD, 0x09CD}, {0x4E2D, 0x4E2D}},
+         0x093F},
         // Letters, the vowel and tone marks, SARA AM (a spacing mark),
         // the leading vowels; Lao in the rows after; Hangul jamo; a Latin
         // letter whose last two bytes are those of a Thai mark.
         {"Thai", {{0x0E01, 0x0E2E}, {0x0E31, 0x0E3A}, {0x0E40, 0x0E44}, {0x0E47, 0x0E4E}, {0x0E81, 0x0E81},
-                  {0x0EB4, 0x0EB4}, {0x1100, 0x1100}, {0x1161, 0x1161}, {0x1E31, 0x1E31}}},
+                  {0x0EB4, 0x0EB4}, {0x1100, 0x1100}, {0x1161, 0x1161}, {0x1E31, 0x1E31}},
+         0x0E31},
         // Conjoining jamo, every leading and trailing consonant and vowel
         // and the fillers; the tone marks, syllables written whole, the
         // extended jamo, the compatibility jamo (whose last two bytes are
@@ -652,11 +658,13 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
         // and an ASCII letter.
         {"Hangul jamo", {{0x1100, 0x11FF}, {0x302E, 0x302F}, {0xAC00, 0xAC01}, {0xA960, 0xA960}, {0xD7B0, 0xD7B0},
                          {0xD7CB, 0xD7CB}, {0x3131, 0x3134}, {0x10FF, 0x10FF}, {0x1200, 0x1200}, {0x0301, 0x0301},
-                         {0x0061, 0x0061}}},
+                         {0x0061, 0x0061}},
+         0x1161},
     };
     std::mt19937 generator(20270104);
-    std::uniform_int_distribution<int> characters(1, 16);
+    std::uniform_int_distribution<int> characters(1, 40);
     std::uniform_int_distribution<int> oneIn(0, 39);
+    std::uniform_int_distribution<int> marks(1, 24);
     for (const Script& script : scripts) {
         std::vector<char32_t> palette;
         for (const auto& [first, last] : script.ranges) {
@@ -672,6 +680,8 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
                     if (oneIn(generator) == 0)
                         character.pop_back();
                     line += character;
+                    for (int n = oneIn(generator) == 0 ? marks(generator) : 0; n > 0; --n)
+                        line += utf8Of(script.mark);
                 }
                 line += ' ';
             }
