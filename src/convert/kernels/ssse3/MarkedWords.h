@@ -1,11 +1,11 @@
 // The SSSE3 kernel set's reversal of words whose letters carry marks (most
-// words of Arabic with harakat, Devanagari or Thai): a word of up to two
-// blocks whose characters are all two bytes long, or all three, from the
-// rows of 64 code points around its first character's, reversed cluster by
-// cluster at once by byte shuffles. The rows' masks tell, for every
-// character at once, whether its key is a letter's, and whether it is a
-// mark that joins the one before. Included inside the set's namespace, in
-// its target region.
+// words of Arabic with harakat, Devanagari or Thai) and of Hangul written
+// as jamo: a word whose characters are all two bytes long, or all three,
+// reversed cluster by cluster by byte shuffles, two blocks at once. For
+// words with marks, the masks of the rows of 64 code points around the
+// first character's tell, for every character at once, whether its key is
+// a letter's, and whether it is a mark that joins the one before; for jamo,
+// their classes. Included inside the set's namespace, in its target region.
 #pragma once
 
 // Every place of a block that holds the `Part`-th byte of a character, in
@@ -260,8 +260,9 @@ constexpr unsigned char FirstJamoTrailing = 0xA8;
 // `joined`; false for any other byte. A jamo joins the one before when its
 // class is that one's or the next: within a syllable a leading consonant
 // is followed by leading consonants or a vowel, a vowel by vowels or a
-// trailing consonant, a trailing one by trailing ones. (The first
-// character's joining is told as if a leading consonant came before it.)
+// trailing consonant, a trailing one by trailing ones. (What is told of the
+// first character's joining is told as if a leading consonant came before
+// it, and not used.)
 template <std::size_t Blocks>
 inline bool readJamoWord(const char* bytesAt, std::size_t size, JoinedWord<3, Blocks>& joined)
 {
@@ -334,10 +335,9 @@ inline bool reverseMarkedWordIn(std::string_view word, char* target, unsigned fi
 // from the rows of 64 code points around the first character's, all of
 // keys whose breaks are a letter's (every cluster is then a character and
 // the marks that join it), or all conjoining jamo (every cluster is a
-// syllable), as reverseJoined() does. False, with the target
-// written in part, for any other word. Up to two blocks from the word's
-// start are read, at most a block past its end: the text, or the spaces
-// after it.
+// syllable), as reverseJoined() does. False, with the target written in
+// part, for any other word. Up to two blocks from the word's start are
+// read, at most a block past its end: the text, or the spaces after it.
 inline bool reverseMarkedWord(std::string_view word, char* target)
 {
     if (word.empty())
