@@ -220,7 +220,7 @@ inline bool readMarkedWord(const char* bytesAt, std::size_t size, const RowWindo
     for (std::size_t block = 0; block < Blocks; ++block) {
         const ByteBlock places = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
         const ByteBlock bytes = loadBlock(bytesAt + block * BlockSize);
-        const auto inWord = reinterpret_cast<ByteBlock>(places < sizeByte);
+        const ByteBlock inWord = belowSmall(places, sizeByte);
         const ByteBlock leads = LeadPlaces<Width>[block] & inWord;
         const ByteBlock lasts = LastPlaces<Width>[block] & inWord;
         // Each character's row is told, as a step from the row before the
@@ -234,7 +234,7 @@ inline bool readMarkedWord(const char* bytesAt, std::size_t size, const RowWindo
         wellFormed &= ~lasts | reinterpret_cast<ByteBlock>(stepAtLast < RowsInWindow);
         if constexpr (Width == 3)
             wellFormed &= ~leads | equalTo(bytes, rows.lead);
-        const ByteBlock byteOfRow = (stepAtLast << ByteOfRowShift) | ((bytes >> ByteOfRowShift) & LowThreeBits);
+        const ByteBlock byteOfRow = shiftedBitsUp<ByteOfRowShift>(stepAtLast) | ((bytes >> ByteOfRowShift) & LowThreeBits);
         const ByteBlock bit = lookUp(BitOfLowThree, bytes & LowThreeBits);
         const ByteBlock plain = ~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0);
         refused |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord);
@@ -282,7 +282,7 @@ inline bool readJamoWord(const char* bytesAt, std::size_t size, JoinedWord<3, Bl
     for (std::size_t block = 0; block < Blocks; ++block) {
         const ByteBlock places = ByteIndexes + static_cast<unsigned char>(block * BlockSize);
         const ByteBlock bytes = loadBlock(bytesAt + block * BlockSize);
-        const auto inWord = reinterpret_cast<ByteBlock>(places < sizeByte);
+        const ByteBlock inWord = belowSmall(places, sizeByte);
         const ByteBlock leads = LeadPlaces<Width>[block] & inWord;
         const ByteBlock lasts = LastPlaces<Width>[block] & inWord;
         const ByteBlock wellFormed = (leads & equalTo(bytes, JamoLead))
@@ -292,7 +292,7 @@ inline bool readJamoWord(const char* bytesAt, std::size_t size, JoinedWord<3, Bl
         // At each last byte, the code point's low eight bits, and its class.
         const ByteBlock secondAtLast = shiftedIn<1>(bytes, bytesBefore);
         bytesBefore = bytes;
-        const ByteBlock low = (secondAtLast << RowShift) | (bytes & LowSixBits);
+        const ByteBlock low = shiftedBitsUp<RowShift>(secondAtLast) | (bytes & LowSixBits);
         const auto atLeast = [&low](unsigned char first) { return reinterpret_cast<ByteBlock>(low >= first); };
         const ByteBlock classes = ByteBlock {} - atLeast(FirstJamoVowel) - atLeast(FirstJamoTrailing);
         const ByteBlock classOfBefore = shiftedIn<static_cast<int>(Width)>(classes, classesBefore);

@@ -43,6 +43,22 @@ inline ByteBlock shifted(ByteBlock bytes)
         return blockOf(_mm_srli_si128(vectorOf(bytes), -Bytes));
 }
 
+// All ones where a byte of `bytes` is below `bound`, both below 128: a
+// signed comparison, one instruction where an unsigned one takes three.
+inline ByteBlock belowSmall(ByteBlock bytes, unsigned char bound)
+{
+    return blockOf(_mm_cmpgt_epi8(vectorOf(ByteBlock {} + bound), vectorOf(bytes)));
+}
+
+// Each byte's bits moved `Bits` places up, as a shift of 16-bit lanes and
+// a mask: two instructions where a byte's shift by adding takes `Bits`.
+template <unsigned Bits>
+inline ByteBlock shiftedBitsUp(ByteBlock bytes)
+{
+    constexpr auto KeptBits = static_cast<unsigned char>(0xFF << Bits);
+    return blockOf(_mm_slli_epi16(vectorOf(bytes), Bits)) & KeptBits;
+}
+
 inline ByteBlock maxOf(ByteBlock a, ByteBlock b)
 {
     return blockOf(_mm_max_epu8(vectorOf(a), vectorOf(b)));
