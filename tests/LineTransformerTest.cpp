@@ -622,9 +622,9 @@ std::string utf8Of(char32_t codePoint)
 // and marks of rows on either side of a row boundary, characters of rows
 // further off, of the same width and of another, marks that stand first,
 // characters that join what follows (Arabic's number signs), bytes cut
-// from a character, Hangul written as jamo, and clusters of many marks, in
-// words of up to several blocks, come out as the plain conversion gives
-// them.
+// from a character or not continuing it, Hangul written as jamo, and
+// clusters of many marks, in words of up to several blocks, come out as
+// the plain conversion gives them.
 TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
 {
     struct Script
@@ -651,6 +651,9 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
         {"Thai", {{0x0E01, 0x0E2E}, {0x0E31, 0x0E3A}, {0x0E40, 0x0E44}, {0x0E47, 0x0E4E}, {0x0E81, 0x0E81},
                   {0x0EB4, 0x0EB4}, {0x1100, 0x1100}, {0x1161, 0x1161}, {0x1E31, 0x1E31}},
          0x0E31},
+        // Letters and signs from the first row of a lead's second byte
+        // (80), Tibetan in the row before, digits in the row after.
+        {"Myanmar", {{0x1000, 0x102A}, {0x102B, 0x103E}, {0x1040, 0x1049}, {0x0FC0, 0x0FC5}}, 0x102D},
         // Conjoining jamo, every leading and trailing consonant and vowel
         // and the fillers; the tone marks, syllables written whole, the
         // extended jamo, the compatibility jamo (whose last two bytes are
@@ -665,6 +668,8 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
     std::uniform_int_distribution<int> characters(1, 40);
     std::uniform_int_distribution<int> oneIn(0, 39);
     std::uniform_int_distribution<int> marks(1, 24);
+    // Bytes just outside the continuations, put in place of one.
+    const std::string notContinuation = "\x7F\xC0\xC1";
     for (const Script& script : scripts) {
         std::vector<char32_t> palette;
         for (const auto& [first, last] : script.ranges) {
@@ -679,6 +684,9 @@ TEST_P(StoppedClock, MarkedWordsComeOutAsThePlainConversion)
                     std::string character = utf8Of(palette[pick(generator)]);
                     if (oneIn(generator) == 0)
                         character.pop_back();
+                    else if (oneIn(generator) == 0 && character.size() > 1)
+                        character[1 + static_cast<std::size_t>(oneIn(generator)) % (character.size() - 1)] =
+                            notContinuation[static_cast<std::size_t>(oneIn(generator)) % notContinuation.size()];
                     line += character;
                     for (int n = oneIn(generator) == 0 ? marks(generator) : 0; n > 0; --n)
                         line += utf8Of(script.mark);

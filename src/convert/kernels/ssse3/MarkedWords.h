@@ -23,6 +23,14 @@ constexpr ByteBlock PlacesOfPart = placesOfPart<Width, Part, Block>(std::make_in
 constexpr ByteBlock BitOfLowThree = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr ByteBlock FirstPlace = {0xFF};
 
+// All ones at each continuation byte (10xxxxxx).
+inline ByteBlock continuationsOf(ByteBlock bytes)
+{
+    constexpr unsigned char TopTwoBits = 0xC0;
+    constexpr unsigned char ContinuationBits = 0x80;
+    return equalTo(bytes & TopTwoBits, ContinuationBits);
+}
+
 // The block `now` moved `Bytes` places down (toward its start), the first
 // bytes of the block after it, `after`, moved in.
 template <int Bytes>
@@ -201,6 +209,33 @@ inline bool reverseJoined(std::string_view word, char* target, const Read& read)
     return reverseLongJoinedWord<Width>(word, target, read);
 }
 
+// What the rows of `rows` tell of characters, each told by the step of its
+// row from the row before the first character's (0 to 2) and its last
+// byte, whose low six bits pick the character's bits in its row: whether
+// its key is a letter's, and whether it joins the character before, each
+// as all ones.
+struct KeyBits
+{
+    ByteBlock plain;
+    ByteBlock joins;
+};
+
+inline KeyBits keyBitsOf(const RowWindow& rows, ByteBlock step, ByteBlock last)
+{
+    constexpr unsigned char LowThreeBits = 0x07;
+    constexpr unsigned ByteOfRowShift = 3;
+    const ByteBlock byteOfRow = shiftedBitsUp<ByteOfRowShift>(step) | ((last >> ByteOfRowShift) & LowThreeBits);
+    const ByteBlock bit = lookUp(BitOfLowThree, last & LowThreeBits);
+    return {~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0), ~equalTo(lookUpAcross(rows.joins, byteOfRow) & bit, 0)};
+}
+
+// Whether each step of `step` lies within the rows a RowWindow holds.
+inline ByteBlock inRowWindow(ByteBlock step)
+{
+    constexpr unsigned char RowsInWindow = 3;
+    return reinterpret_cast<ByteBlock>(step < RowsInWindow);
+}
+
 // Reads `size` bytes at `bytes` of a word of characters of `Width` bytes
 // whose rows `rows` holds, into `joined`; false for a byte that is not of
 // such a character, or a character of a key whose breaks are not a
@@ -209,11 +244,6 @@ template <std::size_t Width, std::size_t Blocks>
 inline bool readMarkedWord(const char* bytesAt, std::size_t size, const RowWindow& rows,
                            JoinedWord<Width, Blocks>& joined)
 {
-    constexpr unsigned char TopTwoBits = 0xC0;
-    constexpr unsigned char ContinuationBits = 0x80;
-    constexpr unsigned char LowThreeBits = 0x07;
-    constexpr unsigned ByteOfRowShift = 3;
-    constexpr unsigned char RowsInWindow = 3;
     const auto sizeByte = static_cast<unsigned char>(size);
     unsigned refused = 0;
     ByteBlock stepBefore {};
@@ -224,26 +254,118 @@ inline bool readMarkedWord(const char* bytesAt, std::size_t size, const RowWindo
         const ByteBlock leads = LeadPlaces<Width>[block] & inWord;
         const ByteBlock lasts = LastPlaces<Width>[block] & inWord;
         // Each character's row is told, as a step from the row before the
-        // first character's (0 to 2), by its lead (two bytes) or its
-        // second byte (three). The step moves to each character's last
-        // byte, whose low six bits pick the character's bits in its row.
+        // first character's, by its lead (two bytes) or its second byte
+        // (three). The step moves to each character's last byte.
         const ByteBlock step = bytes - rows.rowBefore;
         const ByteBlock stepAtLast = shiftedIn<1>(step, stepBefore);
         stepBefore = step;
-        ByteBlock wellFormed = equalTo(bytes & TopTwoBits, ContinuationBits) | leads;
-        wellFormed &= ~lasts | reinterpret_cast<ByteBlock>(stepAtLast < RowsInWindow);
+        ByteBlock wellFormed = continuationsOf(bytes) | leads;
+        wellFormed &= ~lasts | inRowWindow(stepAtLast);
         if constexpr (Width == 3)
             wellFormed &= ~leads | equalTo(bytes, rows.lead);
-        const ByteBlock byteOfRow = shiftedBitsUp<ByteOfRowShift>(stepAtLast) | ((bytes >> ByteOfRowShift) & LowThreeBits);
-        const ByteBlock bit = lookUp(BitOfLowThree, bytes & LowThreeBits);
-        const ByteBlock plain = ~equalTo(lookUpAcross(rows.plain, byteOfRow) & bit, 0);
-        refused |= highBitMask(~(wellFormed & (plain | ~lasts)) & inWord);
+        const KeyBits bits = keyBitsOf(rows, stepAtLast, bytes);
+        refused |= highBitMask(~(wellFormed & (bits.plain | ~lasts)) & inWord);
         joined.bytes[block] = bytes;
         joined.places[block] = places;
         joined.leads[block] = leads;
-        joined.joins[block] = ~equalTo(lookUpAcross(rows.joins, byteOfRow) & bit, 0) & lasts;
+        joined.joins[block] = bits.joins & lasts;
     }
     return refused == 0;
+}
+
+// A word of more than one block and up to two, of characters of `Width`
+// bytes, a place for each character (sixteen of two bytes fit, ten of
+// three): the characters' leads in one block, their second bytes in the
+// next, and for three bytes their third in a third. The rows are then read
+// and the clusters found for all the characters at once, where the word's
+// bytes would take two blocks each.
+template <std::size_t Width>
+using CharacterParts = std::array<ByteBlock, Width>;
+
+// The shuffle that gathers the `Part`-th byte of each character from block
+// `Block` of two: that byte's place, or a zero where it lies in the other.
+template <std::size_t Width, std::size_t Part, std::size_t Block, std::size_t... Character>
+constexpr ByteBlock gatheringOf(std::index_sequence<Character...>)
+{
+    constexpr auto placeOf = [](std::size_t character) {
+        constexpr std::uint8_t Zero = 0x80;
+        const std::size_t at = character * Width + Part;
+        return at / BlockSize == Block ? static_cast<std::uint8_t>(at % BlockSize) : Zero;
+    };
+    return ByteBlock {placeOf(Character)...};
+}
+template <std::size_t Width, std::size_t Part, std::size_t Block>
+constexpr ByteBlock Gathering = gatheringOf<Width, Part, Block>(std::make_index_sequence<BlockSize>());
+
+template <std::size_t Width, std::size_t... Part>
+inline CharacterParts<Width> partsOf(const std::array<ByteBlock, 2>& bytes, std::index_sequence<Part...>)
+{
+    return {(lookUp(bytes[0], Gathering<Width, Part, 0>) | lookUp(bytes[1], Gathering<Width, Part, 1>))...};
+}
+
+// For each byte of block `Block` of two, of a word of characters of
+// `Width` bytes: its character's place, and which of its bytes it is.
+template <std::size_t Width, std::size_t Block, std::size_t... Place>
+constexpr ByteBlock characterOfByte(std::index_sequence<Place...>)
+{
+    return ByteBlock {static_cast<std::uint8_t>((Block * BlockSize + Place) / Width)...};
+}
+template <std::size_t Width, std::size_t Block, std::size_t... Place>
+constexpr ByteBlock partOfByte(std::index_sequence<Place...>)
+{
+    return ByteBlock {static_cast<std::uint8_t>((Block * BlockSize + Place) % Width)...};
+}
+template <std::size_t Width, std::size_t Block>
+constexpr ByteBlock CharacterOfByte = characterOfByte<Width, Block>(std::make_index_sequence<BlockSize>());
+template <std::size_t Width, std::size_t Block>
+constexpr ByteBlock PartOfByte = partOfByte<Width, Block>(std::make_index_sequence<BlockSize>());
+
+// Reverses the word of `characters` characters whose two blocks `bytes`
+// holds, cluster by cluster, into `target`, as reverseJoinedWord() does
+// byte by byte: a cluster starts at the first character and at each that
+// `starts` holds all ones for (those past the word count for nothing).
+// Both blocks are written whole.
+template <std::size_t Width>
+inline void reverseByCharacters(const std::array<ByteBlock, 2>& bytes, ByteBlock starts, unsigned char characters,
+                                char* target)
+{
+    const ByteBlock clusterStart = runningMax<1>((ByteIndexes + 1) & (starts | FirstPlace));
+    const ByteBlock ends = (starts & ~FirstPlace) | equalTo(ByteIndexes, characters);
+    const ByteBlock nextAtOrAfter = ~runningMax<-1>(~ByteIndexes & ends);
+    const ByteBlock clusterEnd = minOf(shiftedDownIn<1>(nextAtOrAfter, ByteBlock {} + 0xFF), ByteBlock {} + BlockSize);
+    const ByteBlock from = clusterStart + clusterEnd - 2 - ByteIndexes;
+    // The character at place q of the result is the one at place source[q]
+    // of the word, whose bytes start `Width` times as far in.
+    const ByteBlock source = lookUp(from, static_cast<unsigned char>(characters - 1) - ByteIndexes);
+    ByteBlock sourceLead = source;
+    for (std::size_t part = 1; part < Width; ++part)
+        sourceLead += source;
+    storeBlock(target, lookUpAcross(bytes, lookUp(sourceLead, CharacterOfByte<Width, 0>) + PartOfByte<Width, 0>));
+    storeBlock(target + BlockSize,
+               lookUpAcross(bytes, lookUp(sourceLead, CharacterOfByte<Width, 1>) + PartOfByte<Width, 1>));
+}
+
+// reverseMarkedWord() for a word of more than one block and up to two, of
+// characters of `Width` bytes, whose rows `rows` holds, its characters'
+// parts gathered.
+template <std::size_t Width>
+inline bool reverseMarkedCharacters(const char* word, std::size_t size, char* target, const RowWindow& rows)
+{
+    const std::array<ByteBlock, 2> bytes = {loadBlock(word), loadBlock(word + BlockSize)};
+    const CharacterParts<Width> parts = partsOf<Width>(bytes, std::make_index_sequence<Width>());
+    const auto characters = static_cast<unsigned char>(size / Width);
+    // Each character's row, as a step from the row before the first
+    // character's, is told by its lead (two bytes) or its second byte
+    // (three).
+    const ByteBlock step = parts[Width - 2] - rows.rowBefore;
+    ByteBlock wellFormed = continuationsOf(parts[Width - 1]) & inRowWindow(step);
+    if constexpr (Width == 3)
+        wellFormed &= continuationsOf(parts[1]) & equalTo(parts[0], rows.lead);
+    const KeyBits bits = keyBitsOf(rows, step, parts[Width - 1]);
+    if (highBitMask(~(wellFormed & bits.plain) & belowSmall(ByteIndexes, characters)) != 0)
+        return false;
+    reverseByCharacters<Width>(bytes, ~bits.joins, characters, target);
+    return true;
 }
 
 // Hangul written as conjoining jamo (as Korean in decomposed form is):
@@ -255,6 +377,27 @@ constexpr unsigned FirstJamoRow = 0x1100 >> 6;
 constexpr unsigned JamoRows = 4;
 constexpr unsigned char FirstJamoVowel = 0x60;
 constexpr unsigned char FirstJamoTrailing = 0xA8;
+constexpr unsigned char JamoSecondBits = 0xFC; // which the four rows' second bytes share
+constexpr unsigned char FirstJamoSecond = 0x84;
+
+// The classes of jamo, each told by its second byte and its last.
+inline ByteBlock jamoClassesOf(ByteBlock seconds, ByteBlock lasts)
+{
+    constexpr unsigned char LowSixBits = 0x3F;
+    constexpr unsigned RowShift = 6;
+    const ByteBlock low = shiftedBitsUp<RowShift>(seconds) | (lasts & LowSixBits);
+    const auto atLeast = [&low](unsigned char first) { return reinterpret_cast<ByteBlock>(low >= first); };
+    return ByteBlock {} - atLeast(FirstJamoVowel) - atLeast(FirstJamoTrailing);
+}
+
+// Whether each jamo of `classes` joins the one before, of `classesBefore`:
+// when its class is that one's or the next.
+inline ByteBlock jamoJoins(ByteBlock classes, ByteBlock classesBefore)
+{
+    constexpr unsigned char StepAboveOne = 0xFE;
+    return equalTo((classes - classesBefore) & StepAboveOne, 0);
+}
+
 
 // Reads `size` bytes at `bytes` of a word of conjoining jamo alone into
 // `joined`; false for any other byte. A jamo joins the one before when its
@@ -267,13 +410,6 @@ template <std::size_t Blocks>
 inline bool readJamoWord(const char* bytesAt, std::size_t size, JoinedWord<3, Blocks>& joined)
 {
     constexpr std::size_t Width = 3;
-    constexpr unsigned char TopTwoBits = 0xC0;
-    constexpr unsigned char ContinuationBits = 0x80;
-    constexpr unsigned char SecondBitsOfRows = 0xFC; // which the four rows share
-    constexpr unsigned char FirstJamoSecond = 0x84;
-    constexpr unsigned char LowSixBits = 0x3F;
-    constexpr unsigned RowShift = 6;
-    constexpr unsigned char StepAboveOne = 0xFE; // class steps of 0 and 1 join
     constexpr std::array<ByteBlock, 2> SecondPlaces = {PlacesOfPart<Width, 1, 0>, PlacesOfPart<Width, 1, 1>};
     const auto sizeByte = static_cast<unsigned char>(size);
     unsigned refused = 0;
@@ -286,23 +422,37 @@ inline bool readJamoWord(const char* bytesAt, std::size_t size, JoinedWord<3, Bl
         const ByteBlock leads = LeadPlaces<Width>[block] & inWord;
         const ByteBlock lasts = LastPlaces<Width>[block] & inWord;
         const ByteBlock wellFormed = (leads & equalTo(bytes, JamoLead))
-                                   | (SecondPlaces[block] & equalTo(bytes & SecondBitsOfRows, FirstJamoSecond))
-                                   | (lasts & equalTo(bytes & TopTwoBits, ContinuationBits));
+                                   | (SecondPlaces[block] & equalTo(bytes & JamoSecondBits, FirstJamoSecond))
+                                   | (lasts & continuationsOf(bytes));
         refused |= highBitMask(~wellFormed & inWord);
-        // At each last byte, the code point's low eight bits, and its class.
-        const ByteBlock secondAtLast = shiftedIn<1>(bytes, bytesBefore);
+        // At each last byte, the jamo's class.
+        const ByteBlock classes = jamoClassesOf(shiftedIn<1>(bytes, bytesBefore), bytes);
         bytesBefore = bytes;
-        const ByteBlock low = shiftedBitsUp<RowShift>(secondAtLast) | (bytes & LowSixBits);
-        const auto atLeast = [&low](unsigned char first) { return reinterpret_cast<ByteBlock>(low >= first); };
-        const ByteBlock classes = ByteBlock {} - atLeast(FirstJamoVowel) - atLeast(FirstJamoTrailing);
         const ByteBlock classOfBefore = shiftedIn<static_cast<int>(Width)>(classes, classesBefore);
         classesBefore = classes;
         joined.bytes[block] = bytes;
         joined.places[block] = places;
         joined.leads[block] = leads;
-        joined.joins[block] = equalTo((classes - classOfBefore) & StepAboveOne, 0) & lasts;
+        joined.joins[block] = jamoJoins(classes, classOfBefore) & lasts;
     }
     return refused == 0;
+}
+
+// reverseJamoWord() for a word of more than one block and up to two, its
+// characters' parts gathered.
+inline bool reverseJamoCharacters(const char* word, std::size_t size, char* target)
+{
+    constexpr std::size_t Width = 3;
+    const std::array<ByteBlock, 2> bytes = {loadBlock(word), loadBlock(word + BlockSize)};
+    const CharacterParts<Width> parts = partsOf<Width>(bytes, std::make_index_sequence<Width>());
+    const auto characters = static_cast<unsigned char>(size / Width);
+    const ByteBlock wellFormed = equalTo(parts[0], JamoLead) & equalTo(parts[1] & JamoSecondBits, FirstJamoSecond)
+                               & continuationsOf(parts[2]);
+    if (highBitMask(~wellFormed & belowSmall(ByteIndexes, characters)) != 0)
+        return false;
+    const ByteBlock classes = jamoClassesOf(parts[1], parts[2]);
+    reverseByCharacters<Width>(bytes, ~jamoJoins(classes, shifted<1>(classes)), characters, target);
+    return true;
 }
 
 // Whether the character of `Width` bytes at `character`, of row `row`, is
@@ -326,6 +476,8 @@ inline bool reverseMarkedWordIn(std::string_view word, char* target, unsigned fi
     if (!isPlain<Width>(word.data(), first))
         return false;
     const RowWindow rows = rowWindowOf<Width>(word.data(), rowOf(firstRow - 1), first, rowOf(firstRow + 1));
+    if (word.size() > BlockSize && word.size() <= 2 * BlockSize)
+        return word.size() % Width == 0 && reverseMarkedCharacters<Width>(word.data(), word.size(), target, rows);
     return reverseJoined<Width>(word, target, [&rows](const char* bytes, std::size_t size, auto& joined) {
         return readMarkedWord(bytes, size, rows, joined);
     });
@@ -351,10 +503,13 @@ inline bool reverseMarkedWord(std::string_view word, char* target)
     if (lead >= utf8::FirstLeadOfThree && lead < utf8::FirstLeadOfFour && utf8::isContinuation(second)) {
         const unsigned row = (lead - grapheme::FirstLeadOfThree) * grapheme::ContinuationValues
                            + (second - grapheme::FirstContinuation);
-        if (row - FirstJamoRow < JamoRows)
+        if (row - FirstJamoRow < JamoRows) {
+            if (word.size() > BlockSize && word.size() <= 2 * BlockSize)
+                return word.size() % 3 == 0 && reverseJamoCharacters(word.data(), word.size(), target);
             return reverseJoined<3>(word, target, [](const char* bytes, std::size_t size, auto& joined) {
                 return readJamoWord(bytes, size, joined);
             });
+        }
         return reverseMarkedWordIn<3>(word, target, row, grapheme::rowOfThree);
     }
     return false;
