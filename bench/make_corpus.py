@@ -9,9 +9,10 @@ short ASCII words): a few dozen words each, which the word reversal soon
 remembers. And scripts whose words carry combining marks, each from a
 vocabulary of 20,000 words made of random syllables, as text of many words
 is: arabic (with harakat), devanagari (with conjuncts), thai (with vowel
-and tone marks), jamo (Hangul written as jamo), scripts (all of these,
-Latin and emoji mixed), scripts-invalid (the same with 1 % of its bytes
-made invalid UTF-8). And two shapes: empty-lines (nothing but LFs), one-line
+and tone marks), thai-phrases (Thai as it is written, two to five words
+run together between spaces), jamo (Hangul written as jamo), scripts (all
+of these but the phrases, Latin and emoji mixed), scripts-invalid (the
+same with 1 % of its bytes made invalid UTF-8). And two shapes: empty-lines (nothing but LFs), one-line
 (one line of ASCII words, no LF but the last).
 """
 
@@ -86,6 +87,9 @@ def vocabulary(kind, generator):
         return WORDS[kind]
     if kind in SCRIPTS:
         return [syllable_word(generator, kind) for _ in range(VOCABULARY_SIZE)]
+    if kind == "thai-phrases":
+        return ["".join(syllable_word(generator, "thai") for _ in range(generator.randint(2, 5)))
+                for _ in range(VOCABULARY_SIZE)]
     mixed = SCRIPTS + ["latin", "emoji"]
     return [syllable_word(generator, generator.choice(mixed)) for _ in range(VOCABULARY_SIZE)]
 
