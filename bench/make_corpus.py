@@ -12,8 +12,8 @@ is: arabic (with harakat), devanagari (with conjuncts), thai (with vowel
 and tone marks), thai-phrases (Thai as it is written, two to five words
 run together between spaces), jamo (Hangul written as jamo), scripts (all
 of these but the phrases, Latin and emoji mixed), scripts-invalid (the
-same with 1 % of its bytes made invalid UTF-8). And two shapes: empty-lines (nothing but LFs), one-line
-(one line of ASCII words, no LF but the last).
+same with 1 % of its bytes made invalid UTF-8). And two shapes: empty-lines
+(nothing but LFs), one-line (one line of ASCII words, no LF but the last).
 """
 
 import random
