@@ -119,7 +119,7 @@ private:
 // where it mostly fails, and costs the way that follows it, only one word
 // in SampleEvery is tried, so that the text turning is still noticed. Both
 // counts are halved every Span tries: short, so that a change of script is
-// followed within a few thousand words. A meter that starts trusting goes
+// followed within some thousands of words. A meter that starts trusting goes
 // on trying for about its first Span tries however they come out: a way
 // that first has to learn the text, as remembering words does.
 class TryMeter
@@ -148,7 +148,7 @@ public:
 
 private:
     static constexpr std::uint32_t FitsPerTryNeeded = 2;
-    static constexpr std::uint32_t SampleEvery = 16;
+    static constexpr std::uint32_t SampleEvery = 64;
     std::uint32_t m_tries = 0;
     std::uint32_t m_fits;
     std::uint32_t m_skipped = 0;
