@@ -5,21 +5,11 @@
 // words with marks, the masks of the rows of 64 code points around the
 // first character's tell, for every character at once, whether its key is
 // a letter's, and whether it is a mark that joins the one before; for jamo,
-// their classes. A word of one block is read byte by byte; one of two has
-// its characters' bytes gathered, a place a character, so that one block's
-// work does for all of them; a longer one goes two blocks at a time from
-// its end. Included inside the set's namespace, in its target region.
+// their classes. A word of up to two blocks has its characters' bytes
+// gathered, a place a character, so that one block's work does for all of
+// them; a longer one goes two blocks at a time from its end. Included
+// inside the set's namespace, in its target region.
 #pragma once
-
-// Every place of a block that holds the `Part`-th byte of a character, in
-// a word of characters of `Width` bytes, as all ones.
-template <std::size_t Width, std::size_t Part, std::size_t... Index>
-constexpr ByteBlock placesOfPart(std::index_sequence<Index...>)
-{
-    return ByteBlock {static_cast<std::uint8_t>(Index % Width == Part ? 0xFF : 0)...};
-}
-template <std::size_t Width, std::size_t Part>
-constexpr ByteBlock PlacesOfPart = placesOfPart<Width, Part>(std::make_index_sequence<BlockSize>());
 
 // The bit each value of a byte's low three bits picks, for a shuffle.
 constexpr ByteBlock BitOfLowThree = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
@@ -41,16 +31,16 @@ inline ByteBlock shiftedDownIn(ByteBlock now, ByteBlock after)
     return blockOf(_mm_alignr_epi8(vectorOf(after), vectorOf(now), Bytes));
 }
 
-// For a run of `count` units (bytes or characters, up to a block of them)
-// whose clusters start where `starts` holds all ones (and at the first
-// unit, always; what it holds past the run counts for nothing): the place
-// of the unit that lands at each place when the run is reversed cluster by
-// cluster. Each unit's cluster runs from the last start at or before it to
-// the next start after it, or the run's end. The unit at place m lands
-// where the unit clusterStart + clusterEnd - 1 - m would in a plain mirror
-// of the run (the start is counted from one): read the other way, the unit
-// at place q of the result comes from the one that place count - 1 - q
-// gives.
+// For a run of `count` characters (up to a block of them) whose clusters
+// start where `starts` holds all ones (and at the first character, always;
+// what it holds past the run counts for nothing): the place of the
+// character that lands at each place when the run is reversed cluster by
+// cluster. Each character's cluster runs from the last start at or before
+// it to the next start after it, or the run's end. The character at place
+// m lands where the character clusterStart + clusterEnd - 1 - m would in a
+// plain mirror of the run (the start is counted from one): read the other
+// way, the character at place q of the result comes from the one that
+// place count - 1 - q gives.
 inline ByteBlock clusterSources(ByteBlock starts, unsigned char count)
 {
     const ByteBlock clusterStart = runningMax<1>((ByteIndexes + 1) & (starts | FirstPlace));
@@ -61,16 +51,17 @@ inline ByteBlock clusterSources(ByteBlock starts, unsigned char count)
     return lookUp(from, static_cast<unsigned char>(count - 1) - ByteIndexes);
 }
 
-// Two blocks of a word of characters of `Width` bytes, a place for each
-// character (sixteen of two bytes fit, ten of three): the characters'
-// leads in one block, their second bytes in the next, and for three bytes
-// their third in a third.
+// A word of up to two blocks of characters of `Width` bytes, a place for
+// each character (sixteen of two bytes fit, ten of three): the
+// characters' leads in one block, their second bytes in the next, and for
+// three bytes their third in a third.
 template <std::size_t Width>
 using CharacterParts = std::array<ByteBlock, Width>;
-using TwoBlocks = std::array<ByteBlock, 2>;
+template <std::size_t Blocks>
+using WordBlocks = std::array<ByteBlock, Blocks>;
 
 // The shuffle that gathers the `Part`-th byte of each character from block
-// `Block` of two: that byte's place, or a zero where it lies in the other.
+// `Block` of a word: that byte's place, or a zero where it lies in another.
 template <std::size_t Width, std::size_t Part, std::size_t Block, std::size_t... Character>
 constexpr ByteBlock gatheringOf(std::index_sequence<Character...>)
 {
@@ -84,19 +75,22 @@ constexpr ByteBlock gatheringOf(std::index_sequence<Character...>)
 template <std::size_t Width, std::size_t Part, std::size_t Block>
 constexpr ByteBlock Gathering = gatheringOf<Width, Part, Block>(std::make_index_sequence<BlockSize>());
 
-template <std::size_t Width, std::size_t... Part>
-inline CharacterParts<Width> partsOf(const TwoBlocks& bytes, std::index_sequence<Part...>)
+template <std::size_t Width, std::size_t Blocks, std::size_t... Part>
+inline CharacterParts<Width> partsOf(const WordBlocks<Blocks>& bytes, std::index_sequence<Part...>)
 {
-    return {(lookUp(bytes[0], Gathering<Width, Part, 0>) | lookUp(bytes[1], Gathering<Width, Part, 1>))...};
+    if constexpr (Blocks == 1)
+        return {lookUp(bytes[0], Gathering<Width, Part, 0>)...};
+    else
+        return {(lookUp(bytes[0], Gathering<Width, Part, 0>) | lookUp(bytes[1], Gathering<Width, Part, 1>))...};
 }
-template <std::size_t Width>
-inline CharacterParts<Width> partsOf(const TwoBlocks& bytes)
+template <std::size_t Width, std::size_t Blocks>
+inline CharacterParts<Width> partsOf(const WordBlocks<Blocks>& bytes)
 {
     return partsOf<Width>(bytes, std::make_index_sequence<Width>());
 }
 
-// For each byte of block `Block` of two, of a word of characters of
-// `Width` bytes: its character's place, and which of its bytes it is.
+// For each byte of block `Block` of a word of characters of `Width` bytes:
+// its character's place, and which of its bytes it is.
 template <std::size_t Width, std::size_t Block, std::size_t... Place>
 constexpr ByteBlock characterOfByte(std::index_sequence<Place...>)
 {
@@ -112,11 +106,12 @@ constexpr ByteBlock CharacterOfByte = characterOfByte<Width, Block>(std::make_in
 template <std::size_t Width, std::size_t Block>
 constexpr ByteBlock PartOfByte = partOfByte<Width, Block>(std::make_index_sequence<BlockSize>());
 
-// Reverses the word of `characters` characters of `Width` bytes whose two
-// blocks `bytes` holds, cluster by cluster as `starts` (a place a
-// character) tells, into `target`. Both blocks are written whole.
-template <std::size_t Width>
-inline void reverseByCharacters(const TwoBlocks& bytes, ByteBlock starts, unsigned char characters, char* target)
+// Reverses the word of `characters` characters of `Width` bytes whose
+// `Blocks` blocks `bytes` holds, cluster by cluster as `starts` (a place a
+// character) tells, into `target`. The blocks are written whole.
+template <std::size_t Width, std::size_t Blocks>
+inline void reverseByCharacters(const WordBlocks<Blocks>& bytes, ByteBlock starts, unsigned char characters,
+                                char* target)
 {
     // The character at place q of the result is the one at place source[q]
     // of the word, whose bytes start `Width` times as far in.
@@ -128,7 +123,8 @@ inline void reverseByCharacters(const TwoBlocks& bytes, ByteBlock starts, unsign
         return lookUpAcross(bytes, lookUp(sourceLead, CharacterOfByte<Width, block()>) + PartOfByte<Width, block()>);
     };
     storeBlock(target, bytesOf(std::integral_constant<std::size_t, 0>()));
-    storeBlock(target + BlockSize, bytesOf(std::integral_constant<std::size_t, 1>()));
+    if constexpr (Blocks == 2)
+        storeBlock(target + BlockSize, bytesOf(std::integral_constant<std::size_t, 1>()));
 }
 
 // Two rows' masks side by side, as a shuffle's table: bytes 0 to 7 the
@@ -158,30 +154,12 @@ public:
     {
     }
 
-    // The leads of the characters of the first `size` bytes of `bytes`
-    // that start a cluster, into `starts`; false for a byte that is not of
-    // a character of the rows, or a character of a key whose breaks are not
+    // The first `characters` characters of `bytes` that start a cluster,
+    // a place a character, into `starts`; false for a byte that is not of a
+    // character of the rows, or a character of a key whose breaks are not
     // a letter's.
-    bool startsOfBytes(ByteBlock bytes, std::size_t size, ByteBlock& starts) const
-    {
-        const ByteBlock inWord = belowSmall(ByteIndexes, static_cast<unsigned char>(size));
-        const ByteBlock leads = PlacesOfPart<Width, 0> & inWord;
-        const ByteBlock lasts = PlacesOfPart<Width, Width - 1> & inWord;
-        // The step of each character's row moves to its last byte.
-        const ByteBlock stepAtLast = shifted<1>(bytes - m_rowBefore);
-        ByteBlock wellFormed = (continuationsOf(bytes) | leads) & (~lasts | inRowWindow(stepAtLast));
-        if constexpr (Width == 3)
-            wellFormed &= ~leads | equalTo(bytes, m_lead);
-        const KeyBits bits = keyBitsOf(stepAtLast, bytes);
-        if (highBitMask(~(wellFormed & (bits.plain | ~lasts)) & inWord) != 0)
-            return false;
-        starts = leads & ~shifted<-static_cast<int>(Width - 1)>(bits.joins & lasts);
-        return true;
-    }
-
-    // The first `characters` characters of `bytes`, as parts, that start a
-    // cluster, into `starts`; false as startsOfBytes() is.
-    bool startsOfCharacters(const TwoBlocks& bytes, unsigned char characters, ByteBlock& starts) const
+    template <std::size_t Blocks>
+    bool startsOfCharacters(const WordBlocks<Blocks>& bytes, unsigned char characters, ByteBlock& starts) const
     {
         const CharacterParts<Width> parts = partsOf<Width>(bytes);
         const ByteBlock step = parts[Width - 2] - m_rowBefore;
@@ -245,25 +223,9 @@ public:
     static constexpr unsigned FirstRow = 0x1100 >> 6;
     static constexpr unsigned Rows = 4;
 
-    // As MarkedReading::startsOfBytes(), for jamo.
-    static bool startsOfBytes(ByteBlock bytes, std::size_t size, ByteBlock& starts)
-    {
-        const ByteBlock inWord = belowSmall(ByteIndexes, static_cast<unsigned char>(size));
-        const ByteBlock leads = PlacesOfPart<Width, 0> & inWord;
-        const ByteBlock lasts = PlacesOfPart<Width, Width - 1> & inWord;
-        const ByteBlock wellFormed = (leads & isLead(bytes)) | (PlacesOfPart<Width, 1> & isSecond(bytes))
-                                   | (lasts & continuationsOf(bytes));
-        if (highBitMask(~wellFormed & inWord) != 0)
-            return false;
-        // At each last byte, the jamo's class.
-        const ByteBlock classes = classesOf(shifted<1>(bytes), bytes);
-        const ByteBlock joins = joinsOf(classes, shifted<static_cast<int>(Width)>(classes)) & lasts;
-        starts = leads & ~shifted<-static_cast<int>(Width - 1)>(joins);
-        return true;
-    }
-
     // As MarkedReading::startsOfCharacters(), for jamo.
-    static bool startsOfCharacters(const TwoBlocks& bytes, unsigned char characters, ByteBlock& starts)
+    template <std::size_t Blocks>
+    static bool startsOfCharacters(const WordBlocks<Blocks>& bytes, unsigned char characters, ByteBlock& starts)
     {
         const CharacterParts<Width> parts = partsOf<Width>(bytes);
         const ByteBlock wellFormed = isLead(parts[0]) & isSecond(parts[1]) & continuationsOf(parts[2]);
@@ -313,12 +275,14 @@ template <std::size_t Width, typename Reading>
 bool reverseLongWord(std::string_view word, char* target, const Reading& reading);
 
 // Reverses the word of `characters` characters of `Width` bytes at `word`,
-// of more than one block and up to two, that `reading` reads, into
-// `target`; false for one it refuses.
-template <std::size_t Width, typename Reading>
+// of up to `Blocks` blocks, that `reading` reads, into `target`; false for
+// one it refuses.
+template <std::size_t Width, std::size_t Blocks, typename Reading>
 inline bool reverseCharacters(const char* word, unsigned char characters, char* target, const Reading& reading)
 {
-    const TwoBlocks bytes = {loadBlock(word), loadBlock(word + BlockSize)};
+    WordBlocks<Blocks> bytes;
+    for (std::size_t block = 0; block < Blocks; ++block)
+        bytes[block] = loadBlock(word + block * BlockSize);
     ByteBlock starts;
     if (!reading.startsOfCharacters(bytes, characters, starts))
         return false;
@@ -326,9 +290,9 @@ inline bool reverseCharacters(const char* word, unsigned char characters, char* 
     return true;
 }
 
-// Reverses a word of characters of `Width` bytes that `reading` reads: one
-// block byte by byte, two gathered a place a character, a longer word in
-// pieces. The blocks are written whole: what lands past a piece is written
+// Reverses a word of characters of `Width` bytes that `reading` reads: up
+// to two blocks gathered a place a character, a longer word in pieces. The
+// blocks are written whole: what lands past a piece is written
 // again by the next, past the word again later, or in the target's slack.
 // False, with the target written in part, for a word refused. Up to two
 // blocks from the word's start are read.
@@ -340,14 +304,9 @@ inline bool reverseJoined(std::string_view word, char* target, const Reading& re
         return false;
     if (size > 2 * BlockSize)
         return reverseLongWord<Width>(word, target, reading);
-    if (size > BlockSize)
-        return reverseCharacters<Width>(word.data(), static_cast<unsigned char>(size / Width), target, reading);
-    const ByteBlock bytes = loadBlock(word.data());
-    ByteBlock starts;
-    if (!reading.startsOfBytes(bytes, size, starts))
-        return false;
-    storeBlock(target, lookUp(bytes, clusterSources(starts, static_cast<unsigned char>(size))));
-    return true;
+    const auto characters = static_cast<unsigned char>(size / Width);
+    return size > BlockSize ? reverseCharacters<Width, 2>(word.data(), characters, target, reading)
+                            : reverseCharacters<Width, 1>(word.data(), characters, target, reading);
 }
 
 // reverseJoined() for a word longer than two blocks, a piece at a time
@@ -365,7 +324,7 @@ template <std::size_t Width, typename Reading>
     std::size_t end = word.size();
     while (end > 2 * BlockSize) {
         const char* window = word.data() + end - WindowCharacters * Width;
-        const TwoBlocks bytes = {loadBlock(window), loadBlock(window + BlockSize)};
+        const WordBlocks<2> bytes = {loadBlock(window), loadBlock(window + BlockSize)};
         ByteBlock starts;
         if (!reading.startsOfCharacters(bytes, WindowCharacters, starts))
             return false;
