@@ -292,10 +292,10 @@ inline bool reverseCharacters(const char* word, unsigned char characters, char* 
 
 // Reverses a word of characters of `Width` bytes that `reading` reads: up
 // to two blocks gathered a place a character, a longer word in pieces. The
-// blocks are written whole: what lands past a piece is written
-// again by the next, past the word again later, or in the target's slack.
-// False, with the target written in part, for a word refused. Up to two
-// blocks from the word's start are read.
+// blocks are written whole: what lands past a piece is written again by
+// the next, past the word again later, or in the target's slack. False,
+// with the target written in part, for a word refused. Up to two blocks
+// from the word's start are read.
 template <std::size_t Width, typename Reading>
 inline bool reverseJoined(std::string_view word, char* target, const Reading& reading)
 {
