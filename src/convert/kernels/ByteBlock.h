@@ -75,6 +75,14 @@ inline ByteBlock equalTo(ByteBlock bytes, unsigned char value)
     return reinterpret_cast<ByteBlock>(bytes == value);
 }
 
+// All ones at each UTF-8 continuation byte (10xxxxxx).
+inline ByteBlock continuationsOf(ByteBlock bytes)
+{
+    constexpr unsigned char TopTwoBits = 0xC0;
+    constexpr unsigned char ContinuationBits = 0x80;
+    return equalTo(bytes & TopTwoBits, ContinuationBits);
+}
+
 inline bool any(ByteBlock mask)
 {
     std::uint64_t halves[2];

@@ -84,7 +84,7 @@ inline bool secondBytesInRange(ByteBlock bytes, unsigned bit5, bool leadsOfThree
     // sums number the bytes, and the last sum counts them. (Sums, not a
     // population count: x86-64 has no such instruction before SSE4.2.)
     const ByteBlock isCovered = reinterpret_cast<ByteBlock>(ByteIndexes < static_cast<std::uint8_t>(covered));
-    const ByteBlock isStart = ~equalTo(bytes & 0xC0, 0x80) & isCovered & 1;
+    const ByteBlock isStart = ~continuationsOf(bytes) & isCovered & 1;
     std::uint64_t starts[2];
     std::memcpy(starts, &isStart, sizeof starts);
     constexpr unsigned TopByte = 7 * 8;

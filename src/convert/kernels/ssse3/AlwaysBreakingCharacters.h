@@ -153,15 +153,14 @@ inline AlwaysBreakingLeads alwaysBreakingLeadsOf(ByteBlock bytes, ByteBlock seco
     constexpr unsigned char TopTwoBits = 0xC0;
     constexpr unsigned char TopThreeBits = 0xE0;
     constexpr unsigned char TopFourBits = 0xF0;
-    constexpr unsigned char ContinuationBits = 0x80;
     const ByteBlock lowBits = bytes & LowFourBits;
     const ByteBlock alwaysBreakingLead = where(reinterpret_cast<ByteBlock>((bytes & LeadBit4) != 0),
                                      lookUp(AlwaysBreakingLeadsD, lowBits), lookUp(AlwaysBreakingLeadsC, lowBits));
-    const ByteBlock followed = equalTo(second & TopTwoBits, ContinuationBits);
+    const ByteBlock followed = continuationsOf(second);
     AlwaysBreakingLeads leads {equalTo(bytes & TopThreeBits, TopTwoBits) & alwaysBreakingLead & followed, ByteBlock {}};
     if constexpr (Text == TextBytes::UpToThree) {
         const ByteBlock leadsOfThree =
-            equalTo(bytes & TopFourBits, TopThreeBits) & followed & equalTo(third & TopTwoBits, ContinuationBits);
+            equalTo(bytes & TopFourBits, TopThreeBits) & followed & continuationsOf(third);
         leads.ofThree = alwaysBreakingLeadsOfThree(bytes, second, third, leadsOfThree);
     }
     return leads;

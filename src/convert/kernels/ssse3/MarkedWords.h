@@ -15,14 +15,6 @@
 constexpr ByteBlock BitOfLowThree = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr ByteBlock FirstPlace = {0xFF};
 
-// All ones at each continuation byte (10xxxxxx).
-inline ByteBlock continuationsOf(ByteBlock bytes)
-{
-    constexpr unsigned char TopTwoBits = 0xC0;
-    constexpr unsigned char ContinuationBits = 0x80;
-    return equalTo(bytes & TopTwoBits, ContinuationBits);
-}
-
 // The block `now` moved `Bytes` places down (toward its start), the first
 // bytes of the block after it, `after`, moved in.
 template <int Bytes>
