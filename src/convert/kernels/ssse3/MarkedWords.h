@@ -15,14 +15,6 @@
 constexpr ByteBlock BitOfLowThree = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr ByteBlock FirstPlace = {0xFF};
 
-// The block `now` moved `Bytes` places down (toward its start), the first
-// bytes of the block after it, `after`, moved in.
-template <int Bytes>
-inline ByteBlock shiftedDownIn(ByteBlock now, ByteBlock after)
-{
-    return blockOf(_mm_alignr_epi8(vectorOf(after), vectorOf(now), Bytes));
-}
-
 // For a run of `count` characters (up to a block of them) whose clusters
 // start where `starts` holds all ones (and at the first character, always;
 // what it holds past the run counts for nothing): the place of the
@@ -37,8 +29,11 @@ inline ByteBlock clusterSources(ByteBlock starts, unsigned char count)
 {
     const ByteBlock clusterStart = runningMax<1>((ByteIndexes + 1) & (starts | FirstPlace));
     const ByteBlock ends = (starts & ~FirstPlace) | equalTo(ByteIndexes, count);
-    const ByteBlock nextAtOrAfter = ~runningMax<-1>(~ByteIndexes & ends);
-    const ByteBlock clusterEnd = minOf(shiftedDownIn<1>(nextAtOrAfter, ByteBlock {} + 0xFF), ByteBlock {} + BlockSize);
+    // The next end after each place, as the complement of the running
+    // maximum of complements from the other end, moved down a place (all
+    // ones past the last, which the minimum then caps at a block).
+    const ByteBlock nextAfter = ~shifted<-1>(runningMax<-1>(~ByteIndexes & ends));
+    const ByteBlock clusterEnd = minOf(nextAfter, ByteBlock {} + BlockSize);
     const ByteBlock from = clusterStart + clusterEnd - 2 - ByteIndexes;
     return lookUp(from, static_cast<unsigned char>(count - 1) - ByteIndexes);
 }
