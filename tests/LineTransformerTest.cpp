@@ -210,6 +210,33 @@ TEST_P(StoppedClock, EveryLineIsSeededAfresh)
     EXPECT_EQ(first, convert(line, Zibbly));
 }
 
+// Each set's search for line ends finds every LF, however many 64 bytes
+// hold and wherever the text ends, into one vector kept from search to
+// search as the transformer keeps its own: given empty, too short, or
+// holding a longer search's offsets.
+TEST_P(StoppedClock, LineFeedSearchFindsEveryLineFeed)
+{
+    std::mt19937 generator(20270104);
+    std::vector<std::size_t> offsets;
+    for (const double share : {0.0, 0.02, 0.2, 0.5, 1.0}) {
+        std::bernoulli_distribution isLineFeed(share);
+        for (const std::size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 200, 3000}) {
+            std::string text(size, 'a');
+            std::vector<std::size_t> expected;
+            for (std::size_t at = 0; at < size; ++at) {
+                if (isLineFeed(generator)) {
+                    text[at] = '\n';
+                    expected.push_back(at);
+                }
+            }
+            const std::size_t found = GetParam()->findLineFeeds(text, offsets);
+            ASSERT_LE(found, offsets.size());
+            EXPECT_EQ(std::vector(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(found)), expected)
+                << "share " << share << ", size " << size;
+        }
+    }
+}
+
 // An empty line has nothing to draw for, so it reads no clock, alone or
 // among whole lines; the next line's draws are as they would be without it.
 TEST_P(StoppedClock, EmptyLineReadsNoClock)

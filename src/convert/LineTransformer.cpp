@@ -34,7 +34,7 @@ std::size_t batchLength(std::string_view lines)
 // Drops the space that ends a line of `lines`, as Backwards does on a line
 // alone, and moves what follows up; returns the bytes left. `lineFeeds`
 // says where each line's LF is.
-std::size_t dropLastSpaces(std::string_view lines, const std::vector<std::size_t>& lineFeeds, char* target)
+std::size_t dropLastSpaces(std::string_view lines, std::span<const std::size_t> lineFeeds, char* target)
 {
     std::size_t written = 0;
     std::size_t start = 0;
@@ -316,14 +316,15 @@ std::size_t LineTransformer::convertBatch(std::string_view lines, const ConvertO
     // The word reversal ends a line's last word at its LF as at a space,
     // and leaves every byte that is not a word's where it stood.
     bool someLineEndsInSpace = false;
-    for (const std::size_t lineFeed : m_lineFeeds) {
+    const std::span<const std::size_t> lineFeeds = lineFeedsFound();
+    for (const std::size_t lineFeed : lineFeeds) {
         passed[lineFeed] = Space;
         someLineEndsInSpace |= lineFeed > 0 && lines[lineFeed - 1] == Space;
     }
     kernels::activeKernels().reverseWords(std::string_view(passed, lines.size()), target, m_recentWords);
-    for (const std::size_t lineFeed : m_lineFeeds)
+    for (const std::size_t lineFeed : lineFeeds)
         target[lineFeed] = LineFeed;
-    return someLineEndsInSpace ? dropLastSpaces(lines, m_lineFeeds, target) : lines.size();
+    return someLineEndsInSpace ? dropLastSpaces(lines, lineFeeds, target) : lines.size();
 }
 
 void LineTransformer::characterPassByLine(std::string_view lines, const ConvertOptions& options, char* out)
@@ -338,14 +339,18 @@ void LineTransformer::characterPassByLine(std::string_view lines, const ConvertO
 
 void LineTransformer::findLineFeeds(std::string_view lines)
 {
-    m_lineFeeds.clear();
-    kernels::activeKernels().findLineFeeds(lines, m_lineFeeds);
+    m_lineFeedCount = kernels::activeKernels().findLineFeeds(lines, m_lineFeeds);
+}
+
+std::span<const std::size_t> LineTransformer::lineFeedsFound() const
+{
+    return std::span(m_lineFeeds).first(m_lineFeedCount);
 }
 
 void LineTransformer::zibblyPassByLine(std::string_view lines, bool leetText, char* out)
 {
     std::size_t start = 0;
-    for (const std::size_t lineFeed : m_lineFeeds) {
+    for (const std::size_t lineFeed : lineFeedsFound()) {
         // An empty line has no character to draw for: its LF goes as it is,
         // with no clock reading, as for an empty line alone.
         if (lineFeed == start) {

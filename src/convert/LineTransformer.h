@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,10 +121,11 @@ private:
     // between its passes.
     std::size_t convertBatch(std::string_view lines, const ConvertOptions& options, char* target);
     // characterPass() on whole lines, each (its LF with it) seeded afresh
-    // under ZibblyCase; notes where their LFs are in m_lineFeeds.
+    // under ZibblyCase; notes where their LFs are, for lineFeedsFound().
     void characterPassByLine(std::string_view lines, const ConvertOptions& options, char* out);
     void findLineFeeds(std::string_view lines);
-    // The case pass on each line that m_lineFeeds ends, with its LF, seeded
+    std::span<const std::size_t> lineFeedsFound() const;
+    // The case pass on each line that lineFeedsFound() ends, with its LF, seeded
     // afresh, as every line is.
     void zibblyPassByLine(std::string_view lines, bool leetText, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
@@ -136,7 +138,10 @@ private:
     ZibblyRandom& m_random;
     bool m_seedPending = false; // the line begun has read no clock yet
     std::string m_passBuffer; // only ever grows, so that it is filled only once
-    std::vector<std::size_t> m_lineFeeds; // where the LFs of the lines last passed are
+    // Where the LFs of the lines last passed are, the first m_lineFeedCount
+    // entries; the search writes past them, and the vector only grows.
+    std::vector<std::size_t> m_lineFeeds;
+    std::size_t m_lineFeedCount = 0;
     RecentWords m_recentWords;
     std::string m_chunkBuffer; // a long word's chunk, converted
 };

@@ -30,8 +30,10 @@ using CasePass = std::uint32_t (*)(std::string_view line, bool leetText, std::ui
 // the cluster walk. `text` must have SpacesBeforeText and SpacesAfterText
 // spaces around it.
 using WordReversal = void (*)(std::string_view text, char* target, RecentWords& recent);
-// Appends the offset of every LF of `lines`, in order.
-using LineFeedSearch = void (*)(std::string_view lines, std::vector<std::size_t>& lineFeeds);
+// Writes the offset of every LF of `lines`, in order, from the start of
+// `lineFeeds` on, and returns how many there are. `lineFeeds` only ever
+// grows: past the offsets found it holds whatever the search left there.
+using LineFeedSearch = std::size_t (*)(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 
 struct KernelSet
 {

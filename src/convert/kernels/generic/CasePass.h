@@ -74,17 +74,42 @@ inline void digitPassOf(std::string_view line, char* out)
         out[i] = static_cast<char>(LeetTable[static_cast<unsigned char>(line[i])]);
 }
 
-// Appends where the LFs of `lines` are. A block at a time, where a search
-// for each would cost a call a line.
-inline void lineFeedsOf(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+// The LFs of the bytes from `bytes` on, `size` of at most 64, a bit each.
+inline std::uint64_t lineFeedBits(const char* bytes, std::size_t size)
 {
+    std::uint64_t feeds = 0;
     std::size_t at = 0;
-    for (; at + BlockSize <= lines.size(); at += BlockSize) {
-        for (unsigned feeds = maskOf(loadBlock(lines.data() + at), LineFeed); feeds != 0; feeds &= feeds - 1)
-            lineFeeds.push_back(at + static_cast<std::size_t>(std::countr_zero(feeds)));
-    }
-    for (; at < lines.size(); ++at) {
-        if (lines[at] == LineFeed)
-            lineFeeds.push_back(at);
-    }
+    for (; at + BlockSize <= size; at += BlockSize)
+        feeds |= std::uint64_t(maskOf(loadBlock(bytes + at), LineFeed)) << at;
+    for (; at < size; ++at)
+        feeds |= std::uint64_t(bytes[at] == LineFeed) << at;
+    return feeds;
+}
+
+// As the search for line ends asks (see LineFeedSearch): where the LFs of
+// `lines` are, 64 bytes at a time. Most lines are longer than that, so the
+// first few offsets of each 64 bytes are written whether or not they hold
+// as many LFs: a branch on each, which lines of every length take in no
+// order the processor learns, cost more than the search.
+inline std::size_t lineFeedsOf(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+{
+    constexpr std::size_t ChunkSize = 64;
+    constexpr int OffsetsWrittenAhead = 4;
+    std::size_t found = 0;
+    const auto note = [&](std::uint64_t feeds, std::size_t chunkStart) {
+        if (lineFeeds.size() < found + ChunkSize)
+            lineFeeds.resize(std::max(2 * lineFeeds.size(), found + ChunkSize));
+        std::size_t* offsets = lineFeeds.data() + found;
+        const int count = std::popcount(feeds);
+        for (int k = 0; k < OffsetsWrittenAhead; ++k, feeds &= feeds - 1)
+            offsets[k] = chunkStart + static_cast<std::size_t>(std::countr_zero(feeds));
+        for (int k = OffsetsWrittenAhead; k < count; ++k, feeds &= feeds - 1)
+            offsets[k] = chunkStart + static_cast<std::size_t>(std::countr_zero(feeds));
+        found += static_cast<std::size_t>(count);
+    };
+    std::size_t at = 0;
+    for (; at + ChunkSize <= lines.size(); at += ChunkSize)
+        note(lineFeedBits(lines.data() + at, ChunkSize), at);
+    note(lineFeedBits(lines.data() + at, lines.size() - at), at);
+    return found;
 }

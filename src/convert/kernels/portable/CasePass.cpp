@@ -19,9 +19,9 @@ std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state
     return casePassOf(line, leetText, state, out);
 }
 
-void findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
 {
-    lineFeedsOf(lines, lineFeeds);
+    return lineFeedsOf(lines, lineFeeds);
 }
 
 } // namespace quorbit::kernels::portable

@@ -23,9 +23,9 @@ namespace {
     return casePassOf(line, leetText, state, out);
 }
 
-void findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
+std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
 {
-    lineFeedsOf(lines, lineFeeds);
+    return lineFeedsOf(lines, lineFeeds);
 }
 
 } // namespace quorbit::kernels::ssse3
