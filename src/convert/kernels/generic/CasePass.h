@@ -100,12 +100,16 @@ inline std::size_t lineFeedsOf(std::string_view lines, std::vector<std::size_t>&
         if (lineFeeds.size() < found + ChunkSize)
             lineFeeds.resize(std::max(2 * lineFeeds.size(), found + ChunkSize));
         std::size_t* offsets = lineFeeds.data() + found;
-        const int count = std::popcount(feeds);
-        for (int k = 0; k < OffsetsWrittenAhead; ++k, feeds &= feeds - 1)
+        // Counted as written: a count of the bits is a call where the
+        // build's baseline has no instruction for it.
+        std::size_t count = 0;
+        for (int k = 0; k < OffsetsWrittenAhead; ++k, feeds &= feeds - 1) {
             offsets[k] = chunkStart + static_cast<std::size_t>(std::countr_zero(feeds));
-        for (int k = OffsetsWrittenAhead; k < count; ++k, feeds &= feeds - 1)
-            offsets[k] = chunkStart + static_cast<std::size_t>(std::countr_zero(feeds));
-        found += static_cast<std::size_t>(count);
+            count += feeds != 0 ? 1 : 0;
+        }
+        for (; feeds != 0; feeds &= feeds - 1)
+            offsets[count++] = chunkStart + static_cast<std::size_t>(std::countr_zero(feeds));
+        found += count;
     };
     std::size_t at = 0;
     for (; at + ChunkSize <= lines.size(); at += ChunkSize)
