@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#if QUORBIT_KERNELS_SSSE3
+#include <sys/platform/x86.h>
+#endif
 
 namespace quorbit::kernels {
 
@@ -29,10 +32,12 @@ bool always()
 }
 
 #if QUORBIT_KERNELS_SSSE3
+// As the C library found it when it started the process: asking the
+// processor again costs a trip to the hypervisor on a virtual machine,
+// for every instruction that asks.
 bool hasSsse3()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
+    return CPU_FEATURE_ACTIVE(SSSE3);
 }
 #endif
 
