@@ -21,12 +21,16 @@ time_us() {
 run_on() { "${@:2}" < "$1" > /dev/null; }
 # Runs each of "${@:3}" on the file $1, $2 times over, interleaved run by
 # run, and adds the microseconds of each to `times[command]`, an
-# associative array the caller declares.
+# associative array the caller declares. The file is read, untimed, before
+# every run: a machine may drop pages of the page cache between runs (some
+# virtual machines do however much memory is free), and the command that
+# met them would wait for the disk.
 time_interleaved() {
     local input=$1 runs=$2 run command
     shift 2
     for ((run = 0; run < runs; ++run)); do
         for command in "$@"; do
+            cat "$input" > /dev/null
             time_us run_on "$input" $command
             times[$command]+="$elapsed "
         done
