@@ -166,6 +166,9 @@ struct RecentWords
     // walk: text that repeats its words finds them again and again, text
     // of ever new words (a large vocabulary) finds few.
     TryMeter lookups {true};
+    // The same for words that start with a character of four bytes: emoji
+    // sequences, mostly, which repeat in text whose other words may not.
+    TryMeter emojiLookups {true};
     // Taking the words of a block at once, which words with marks (most of
     // Devanagari or of Arabic with harakat) never fit.
     TryMeter blocks;

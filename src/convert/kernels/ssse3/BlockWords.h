@@ -266,15 +266,18 @@ inline bool reverseAsRemembered(const char* word, std::size_t size, char* target
 }
 
 // Looks the word at `word`, of 1 to 32 bytes, up among those seen lately,
-// where looking has lately paid, and reverses it as remembered if found.
+// where looking has lately paid for words that start as it does, and
+// reverses it as remembered if found.
 inline Lookup lookUpRemembered(const char* word, std::size_t size, char* target, RecentWords& recent)
 {
     Lookup lookup {true, false, false, size};
-    if (!recent.lookups.worthTrying())
+    TryMeter& meter = static_cast<unsigned char>(word[0]) >= utf8::FirstLeadOfFour ? recent.emojiLookups
+                                                                                   : recent.lookups;
+    if (!meter.worthTrying())
         return lookup;
     lookup.lookedFor = true;
     lookup.found = reverseAsRemembered(word, size, target, recent);
-    recent.lookups.noteTry(lookup.found);
+    meter.noteTry(lookup.found);
     return lookup;
 }
 
