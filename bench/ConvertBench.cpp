@@ -1,8 +1,9 @@
 // Throughput of the conversion core for every option combination, on each
 // kind of text the filter is measured on: ASCII, accented Latin, Cyrillic,
-// Chinese/Japanese/Korean, and emoji sequences among short ASCII words
-// (a megabyte of each, made at build time by make_corpus.py): line by line,
-// and as whole lines in one call.
+// Chinese/Japanese/Korean, emoji sequences among short ASCII words, and the
+// scripts whose words carry marks, alone and mixed (a megabyte of each, made
+// at build time by make_corpus.py): line by line, and as whole lines in one
+// call.
 
 #include "LineTransformer.h"
 

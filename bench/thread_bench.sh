@@ -14,7 +14,7 @@ set -euo pipefail
 zibbly=${1:-build/bin/zibbly}
 runs=${RUNS:-7}
 size_mb=${SIZE_MB:-20}
-kinds=${KINDS:-ascii arabic devanagari thai jamo scripts scripts-invalid empty-lines one-line}
+kinds=${KINDS:-ascii arabic devanagari thai thai-phrases jamo scripts scripts-invalid empty-lines one-line}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
