@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 #if QUORBIT_KERNELS_SSSE3
-#include <sys/platform/x86.h>
+#include <cpuid.h>
 #endif
 
 namespace quorbit::kernels {
@@ -32,12 +32,16 @@ bool always()
 }
 
 #if QUORBIT_KERNELS_SSSE3
-// As the C library found it when it started the process: asking the
-// processor again costs a trip to the hypervisor on a virtual machine,
-// for every instruction that asks.
+// One question of the processor: the probe behind __builtin_cpu_supports
+// asks it a dozen at every start, and on a virtual machine each question
+// is a trip to the hypervisor.
 bool hasSsse3()
 {
-    return CPU_FEATURE_ACTIVE(SSSE3);
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 }
 #endif
 
