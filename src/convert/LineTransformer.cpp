@@ -258,24 +258,28 @@ char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOpt
     return passed;
 }
 
-// Looked at 32 bytes at a time, as four 8-byte words, then eight.
+// Looked at 64 bytes at a time, as eight 8-byte words each loaded on its
+// own (copied into an array, they went through the stack), then eight.
 std::size_t LineTransformer::emptyLinesAtStart(std::string_view lines)
 {
     constexpr std::uint64_t EightLineFeeds = 0x0a0a0a0a0a0a0a0au;
     static_assert(LineFeed == 0x0a);
-    constexpr std::size_t Words = 4;
+    constexpr std::size_t WordSize = sizeof EightLineFeeds;
+    constexpr std::size_t WordsAtOnce = 8;
+    const auto differenceAt = [&lines](std::size_t at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, lines.data() + at, WordSize);
+        return word ^ EightLineFeeds;
+    };
     std::size_t length = 0;
-    for (std::uint64_t words[Words]; length + sizeof words <= lines.size(); length += sizeof words) {
-        std::memcpy(words, lines.data() + length, sizeof words);
-        if (((words[0] ^ EightLineFeeds) | (words[1] ^ EightLineFeeds) | (words[2] ^ EightLineFeeds)
-             | (words[3] ^ EightLineFeeds))
-            != 0)
+    for (; length + WordsAtOnce * WordSize <= lines.size(); length += WordsAtOnce * WordSize) {
+        std::uint64_t differences = 0;
+        for (std::size_t word = 0; word < WordsAtOnce; ++word)
+            differences |= differenceAt(length + word * WordSize);
+        if (differences != 0)
             break;
     }
-    for (std::uint64_t eight = 0; length + sizeof eight <= lines.size(); length += sizeof eight) {
-        std::memcpy(&eight, lines.data() + length, sizeof eight);
-        if (eight != EightLineFeeds)
-            break;
+    for (; length + WordSize <= lines.size() && differenceAt(length) == 0; length += WordSize) {
     }
     while (length < lines.size() && lines[length] == LineFeed)
         ++length;
