@@ -258,8 +258,9 @@ char* LineTransformer::passBetweenSpaces(std::string_view text, const ConvertOpt
     return passed;
 }
 
-// Looked at 64 bytes at a time, as eight 8-byte words each loaded on its
-// own (copied into an array, they went through the stack), then eight.
+// Looked at 64 bytes at a time, as eight 8-byte words, each loaded into a
+// register of its own (an array of them would go through the stack), then
+// eight.
 std::size_t LineTransformer::emptyLinesAtStart(std::string_view lines)
 {
     constexpr std::uint64_t EightLineFeeds = 0x0a0a0a0a0a0a0a0au;
@@ -279,8 +280,8 @@ std::size_t LineTransformer::emptyLinesAtStart(std::string_view lines)
         if (differences != 0)
             break;
     }
-    for (; length + WordSize <= lines.size() && differenceAt(length) == 0; length += WordSize) {
-    }
+    while (length + WordSize <= lines.size() && differenceAt(length) == 0)
+        length += WordSize;
     while (length < lines.size() && lines[length] == LineFeed)
         ++length;
     return length;
