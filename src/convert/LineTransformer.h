@@ -41,7 +41,7 @@ public:
                              std::string& out);
 
     // Room a target needs past the end of what is written into it.
-    static constexpr std::size_t TargetSlack = 16;
+    static constexpr std::size_t TargetSlack = 32;
 
     // The conversion of one piece of a line (see below) written to `target`,
     // which must have room for piece.size() + TargetSlack bytes. Returns the

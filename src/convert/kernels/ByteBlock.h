@@ -9,10 +9,11 @@ constexpr std::size_t BlockSize = 16;
 constexpr std::size_t RegisterSize = 8;
 constexpr char Space = ' ';
 constexpr char LineFeed = '\n';
-// A word's last register may run past the word, and the case pass stores a
-// whole block at a line's last bytes: both into the target's slack.
-static_assert(TargetSlack >= RegisterSize && TargetSlack >= BlockSize - 1);
-static_assert(SpacesBeforeText == RegisterSize && SpacesAfterText == BlockSize + 2);
+// A word's last register may run past the word, the case pass stores a
+// whole block at a line's last bytes, and a word with marks is written as
+// two whole blocks: all into the target's slack.
+static_assert(TargetSlack >= RegisterSize && TargetSlack >= 2 * BlockSize - 1);
+static_assert(SpacesBeforeText == RegisterSize && SpacesAfterText == 2 * BlockSize + 2);
 // Registers: a one in every byte, and every byte's high bit.
 constexpr std::uint64_t EveryByte = 0x0101010101010101u;
 constexpr std::uint64_t HighBits = 0x8080808080808080u;

@@ -15,11 +15,11 @@
 namespace quorbit::kernels {
 
 // Room a target needs past the end of what a kernel writes into it.
-constexpr std::size_t TargetSlack = 16;
+constexpr std::size_t TargetSlack = 32;
 // What the word reversal reads around its text: spaces, a register before it
-// and a vector block and two bytes after it.
+// and two vector blocks and two bytes after it.
 constexpr std::size_t SpacesBeforeText = 8;
-constexpr std::size_t SpacesAfterText = 16 + 2;
+constexpr std::size_t SpacesAfterText = 32 + 2;
 
 // ZibblyCase on `line`, and Leet Text with it if `leetText`, into `out`,
 // the draws from the generator state `state` on, one a character; returns

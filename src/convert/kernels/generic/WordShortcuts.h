@@ -242,11 +242,19 @@ inline BlockMarks markBlock(ByteBlock block)
     return {highBitMask(equalTo(block, Space)), highBitMask(block), highBitMask(equalTo(block, '\r'))};
 }
 
+// The marks of a block and of the one after it, `next`, as of one block
+// twice as long.
+inline BlockMarks withNextBlock(const BlockMarks& marks, ByteBlock next)
+{
+    const BlockMarks nextMarks = markBlock(next);
+    return {marks.spaces | nextMarks.spaces << BlockSize, marks.nonAscii | nextMarks.nonAscii << BlockSize,
+            marks.returns | nextMarks.returns << BlockSize};
+}
+
 // Every bit below the lowest one set; all of them when none is.
 inline unsigned bitsBelowLowest(unsigned bits)
 {
-    constexpr unsigned BlockBits = (1u << BlockSize) - 1;
-    return ((bits & (~bits + 1)) - 1) & BlockBits;
+    return (bits & (~bits + 1)) - 1;
 }
 
 // What a scan finds of a word: where it ends (the next space), whether it
@@ -259,20 +267,23 @@ struct WordScan
     bool noAscii = false;
 };
 
-// Scans the word at `start`, whose first block `marks` describes, and
-// which a space must follow within a block. A block at a time: most words
-// take one.
+// Scans the word at `start`, whose first block `marks` describes, in a
+// text that two blocks of spaces follow. Two blocks at a time: the words
+// of scripts with marks end as often in their first block as in their
+// second, and a branch on which, that the processor mispredicts as often,
+// measured dearer than marking the second block of every word.
 inline WordScan scanWord(const char* text, std::size_t start, BlockMarks marks)
 {
     unsigned special = 0;
     unsigned ascii = 0;
     for (std::size_t end = start;;) {
-        const unsigned inWord = bitsBelowLowest(marks.spaces);
-        special |= (marks.nonAscii | marks.returns) & inWord;
-        ascii |= ~marks.nonAscii & inWord;
-        if (marks.spaces != 0)
-            return {end + static_cast<std::size_t>(std::countr_zero(marks.spaces)), special == 0, ascii == 0};
-        end += BlockSize;
+        const BlockMarks both = withNextBlock(marks, loadBlock(text + end + BlockSize));
+        const unsigned inWord = bitsBelowLowest(both.spaces);
+        special |= (both.nonAscii | both.returns) & inWord;
+        ascii |= ~both.nonAscii & inWord;
+        if (both.spaces != 0)
+            return {end + static_cast<std::size_t>(std::countr_zero(both.spaces)), special == 0, ascii == 0};
+        end += 2 * BlockSize;
         marks = markBlock(loadBlock(text + end));
     }
 }

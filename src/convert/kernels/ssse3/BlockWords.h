@@ -303,22 +303,18 @@ inline Lookup lookUpRemembered(const char* word, std::size_t size, char* target,
 // In text with emoji, the word at `word`, whose first block `marks`
 // describes, when it ends within two blocks and was seen lately: mostly an
 // emoji sequence or a word with combining marks, spared the scan and the
-// shortcuts that never take it. Nothing is written for a word not found.
+// shortcuts that never take it. Its end is looked for in both blocks at
+// once, as the scan looks (see scanWord()). Nothing is written for a word
+// not found.
 template <TextBytes Text>
 inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks, char* target, RecentWords& recent)
 {
     if (Text != TextBytes::Any || (marks.spaces & 1u) != 0)
         return {};
-    auto size = static_cast<std::size_t>(std::countr_zero(marks.spaces));
-    if (marks.spaces == 0) {
-        // The text is followed by a block of spaces, so a first block
-        // without one lies within it, and the next can be read.
-        const unsigned spaces = maskOf(loadBlock(word + BlockSize), Space);
-        if (spaces == 0)
-            return {};
-        size = BlockSize + static_cast<std::size_t>(std::countr_zero(spaces));
-    }
-    return lookUpRemembered(word, size, target, recent);
+    const unsigned spaces = marks.spaces | maskOf(loadBlock(word + BlockSize), Space) << BlockSize;
+    if (spaces == 0)
+        return {};
+    return lookUpRemembered(word, static_cast<std::size_t>(std::countr_zero(spaces)), target, recent);
 }
 
 // What the text, which a block of spaces follows, holds.

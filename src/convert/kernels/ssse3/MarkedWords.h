@@ -5,10 +5,11 @@
 // words with marks, the masks of the rows of 64 code points around the
 // first character's tell, for every character at once, whether its key is
 // a letter's, and whether it is a mark that joins the one before; for jamo,
-// their classes. A word of up to two blocks has its characters' bytes
-// gathered, a place a character, so that one block's work does for all of
-// them; a longer one goes two blocks at a time from its end. Included
-// inside the set's namespace, in its target region.
+// their classes. A word of up to two blocks is read as two, whatever its
+// length, and has its characters' bytes gathered, a place a character, so
+// that one block's work does for all of them; a longer one goes two blocks
+// at a time from its end. Included inside the set's namespace, in its
+// target region.
 #pragma once
 
 // The bit each value of a byte's low three bits picks, for a shuffle.
@@ -44,8 +45,7 @@ inline ByteBlock clusterSources(ByteBlock starts, unsigned char count)
 // three bytes their third in a third.
 template <std::size_t Width>
 using CharacterParts = std::array<ByteBlock, Width>;
-template <std::size_t Blocks>
-using WordBlocks = std::array<ByteBlock, Blocks>;
+using WordBlocks = std::array<ByteBlock, 2>;
 
 // The shuffle that gathers the `Part`-th byte of each character from block
 // `Block` of a word: that byte's place, or a zero where it lies in another.
@@ -62,16 +62,13 @@ constexpr ByteBlock gatheringOf(std::index_sequence<Character...>)
 template <std::size_t Width, std::size_t Part, std::size_t Block>
 constexpr ByteBlock Gathering = gatheringOf<Width, Part, Block>(std::make_index_sequence<BlockSize>());
 
-template <std::size_t Width, std::size_t Blocks, std::size_t... Part>
-inline CharacterParts<Width> partsOf(const WordBlocks<Blocks>& bytes, std::index_sequence<Part...>)
+template <std::size_t Width, std::size_t... Part>
+inline CharacterParts<Width> partsOf(const WordBlocks& bytes, std::index_sequence<Part...>)
 {
-    if constexpr (Blocks == 1)
-        return {lookUp(bytes[0], Gathering<Width, Part, 0>)...};
-    else
-        return {(lookUp(bytes[0], Gathering<Width, Part, 0>) | lookUp(bytes[1], Gathering<Width, Part, 1>))...};
+    return {(lookUp(bytes[0], Gathering<Width, Part, 0>) | lookUp(bytes[1], Gathering<Width, Part, 1>))...};
 }
-template <std::size_t Width, std::size_t Blocks>
-inline CharacterParts<Width> partsOf(const WordBlocks<Blocks>& bytes)
+template <std::size_t Width>
+inline CharacterParts<Width> partsOf(const WordBlocks& bytes)
 {
     return partsOf<Width>(bytes, std::make_index_sequence<Width>());
 }
@@ -94,10 +91,10 @@ template <std::size_t Width, std::size_t Block>
 constexpr ByteBlock PartOfByte = partOfByte<Width, Block>(std::make_index_sequence<BlockSize>());
 
 // Reverses the word of `characters` characters of `Width` bytes whose
-// `Blocks` blocks `bytes` holds, cluster by cluster as `starts` (a place a
-// character) tells, into `target`. The blocks are written whole.
-template <std::size_t Width, std::size_t Blocks>
-inline void reverseByCharacters(const WordBlocks<Blocks>& bytes, ByteBlock starts, unsigned char characters,
+// blocks `bytes` holds, cluster by cluster as `starts` (a place a
+// character) tells, into `target`. Both blocks are written whole.
+template <std::size_t Width>
+inline void reverseByCharacters(const WordBlocks& bytes, ByteBlock starts, unsigned char characters,
                                 char* target)
 {
     // The character at place q of the result is the one at place source[q]
@@ -110,8 +107,7 @@ inline void reverseByCharacters(const WordBlocks<Blocks>& bytes, ByteBlock start
         return lookUpAcross(bytes, lookUp(sourceLead, CharacterOfByte<Width, block()>) + PartOfByte<Width, block()>);
     };
     storeBlock(target, bytesOf(std::integral_constant<std::size_t, 0>()));
-    if constexpr (Blocks == 2)
-        storeBlock(target + BlockSize, bytesOf(std::integral_constant<std::size_t, 1>()));
+    storeBlock(target + BlockSize, bytesOf(std::integral_constant<std::size_t, 1>()));
 }
 
 // Two rows' masks side by side, as a shuffle's table: bytes 0 to 7 the
@@ -145,8 +141,7 @@ public:
     // a place a character, into `starts`; false for a byte that is not of a
     // character of the rows, or a character of a key whose breaks are not
     // a letter's.
-    template <std::size_t Blocks>
-    bool startsOfCharacters(const WordBlocks<Blocks>& bytes, unsigned char characters, ByteBlock& starts) const
+    bool startsOfCharacters(const WordBlocks& bytes, unsigned char characters, ByteBlock& starts) const
     {
         const CharacterParts<Width> parts = partsOf<Width>(bytes);
         const ByteBlock step = parts[Width - 2] - m_rowBefore;
@@ -211,8 +206,7 @@ public:
     static constexpr unsigned Rows = 4;
 
     // As MarkedReading::startsOfCharacters(), for jamo.
-    template <std::size_t Blocks>
-    static bool startsOfCharacters(const WordBlocks<Blocks>& bytes, unsigned char characters, ByteBlock& starts)
+    static bool startsOfCharacters(const WordBlocks& bytes, unsigned char characters, ByteBlock& starts)
     {
         const CharacterParts<Width> parts = partsOf<Width>(bytes);
         const ByteBlock wellFormed = isLead(parts[0]) & isSecond(parts[1]) & continuationsOf(parts[2]);
@@ -262,14 +256,12 @@ template <std::size_t Width, typename Reading>
 bool reverseLongWord(std::string_view word, char* target, const Reading& reading);
 
 // Reverses the word of `characters` characters of `Width` bytes at `word`,
-// of up to `Blocks` blocks, that `reading` reads, into `target`; false for
-// one it refuses.
-template <std::size_t Width, std::size_t Blocks, typename Reading>
+// of up to two blocks, that `reading` reads, into `target`; false for one
+// it refuses.
+template <std::size_t Width, typename Reading>
 inline bool reverseCharacters(const char* word, unsigned char characters, char* target, const Reading& reading)
 {
-    WordBlocks<Blocks> bytes;
-    for (std::size_t block = 0; block < Blocks; ++block)
-        bytes[block] = loadBlock(word + block * BlockSize);
+    const WordBlocks bytes = {loadBlock(word), loadBlock(word + BlockSize)};
     ByteBlock starts;
     if (!reading.startsOfCharacters(bytes, characters, starts))
         return false;
@@ -278,11 +270,14 @@ inline bool reverseCharacters(const char* word, unsigned char characters, char* 
 }
 
 // Reverses a word of characters of `Width` bytes that `reading` reads: up
-// to two blocks gathered a place a character, a longer word in pieces. The
-// blocks are written whole: what lands past a piece is written again by
-// the next, past the word again later, or in the target's slack. False,
-// with the target written in part, for a word refused. Up to two blocks
-// from the word's start are read.
+// to two blocks gathered a place a character, a longer word in pieces. A
+// word of one block is read and written as two all the same: whether a
+// word fits one is as random as the lengths of words are, and a branch on
+// it, which the processor mispredicts as often, measured dearer than the
+// second block's work. The blocks are written whole: what lands past a
+// piece is written again by the next, past the word again later, or in the
+// target's slack. False, with the target written in part, for a word
+// refused. Two blocks from the word's start are read.
 template <std::size_t Width, typename Reading>
 inline bool reverseJoined(std::string_view word, char* target, const Reading& reading)
 {
@@ -292,8 +287,7 @@ inline bool reverseJoined(std::string_view word, char* target, const Reading& re
     if (size > 2 * BlockSize)
         return reverseLongWord<Width>(word, target, reading);
     const auto characters = static_cast<unsigned char>(size / Width);
-    return size > BlockSize ? reverseCharacters<Width, 2>(word.data(), characters, target, reading)
-                            : reverseCharacters<Width, 1>(word.data(), characters, target, reading);
+    return reverseCharacters<Width>(word.data(), characters, target, reading);
 }
 
 // reverseJoined() for a word longer than two blocks, a piece at a time
@@ -311,7 +305,7 @@ template <std::size_t Width, typename Reading>
     std::size_t end = word.size();
     while (end > 2 * BlockSize) {
         const char* window = word.data() + end - WindowCharacters * Width;
-        const WordBlocks<2> bytes = {loadBlock(window), loadBlock(window + BlockSize)};
+        const WordBlocks bytes = {loadBlock(window), loadBlock(window + BlockSize)};
         ByteBlock starts;
         if (!reading.startsOfCharacters(bytes, WindowCharacters, starts))
             return false;
@@ -357,8 +351,9 @@ inline bool reverseMarkedWordIn(std::string_view word, char* target, unsigned fi
 // keys whose breaks are a letter's (every cluster is then a character and
 // the marks that join it), or all conjoining jamo (every cluster is a
 // syllable), as reverseJoined() does. False, with the target written in
-// part, for any other word. Up to two blocks from the word's start are
-// read, at most a block past its end: the text, or the spaces after it.
+// part, for any other word. Two blocks from the word's start are read (a
+// longer word's own bytes too): the word, and the text or the spaces after
+// it.
 inline bool reverseMarkedWord(std::string_view word, char* target)
 {
     if (word.empty())

@@ -88,20 +88,15 @@ inline ByteBlock shiftedIn(ByteBlock now, ByteBlock before)
     return blockOf(_mm_alignr_epi8(vectorOf(now), vectorOf(before), BlockSize - Bytes));
 }
 
-// The bytes of `table`, `Blocks` blocks one after another, that `indexes`
+// The bytes of `table`, two blocks one after the other, that `indexes`
 // pick (what an index past them picks means nothing).
-template <std::size_t Blocks>
-inline ByteBlock lookUpAcross(const std::array<ByteBlock, Blocks>& table, ByteBlock indexes)
+inline ByteBlock lookUpAcross(const std::array<ByteBlock, 2>& table, ByteBlock indexes)
 {
-    if constexpr (Blocks == 1) {
-        return lookUp(table[0], indexes);
-    } else {
-        // A shuffle gives zero where an index has its high bit set and
-        // reads only the low four bits of the others: an index of the
-        // second block, raised with saturation, sets its high bit, and one
-        // of the first, lowered by a block, wraps round to set it.
-        constexpr unsigned char IntoHighBit = 0x80 - BlockSize;
-        const ByteBlock inFirst = blockOf(_mm_adds_epu8(vectorOf(indexes), vectorOf(ByteBlock {} + IntoHighBit)));
-        return lookUp(table[0], inFirst) | lookUp(table[1], indexes - BlockSize);
-    }
+    // A shuffle gives zero where an index has its high bit set and reads
+    // only the low four bits of the others: an index of the second block,
+    // raised with saturation, sets its high bit, and one of the first,
+    // lowered by a block, wraps round to set it.
+    constexpr unsigned char IntoHighBit = 0x80 - BlockSize;
+    const ByteBlock inFirst = blockOf(_mm_adds_epu8(vectorOf(indexes), vectorOf(ByteBlock {} + IntoHighBit)));
+    return lookUp(table[0], inFirst) | lookUp(table[1], indexes - BlockSize);
 }
