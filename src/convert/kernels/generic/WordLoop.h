@@ -5,6 +5,18 @@
 // namespace, after WordShortcuts.h and the set's BlockWords.
 #pragma once
 
+// A word with no ASCII byte: as a word with marks where the kernel set
+// reverses those (they never have one), else as characters of one length
+// that stand alone. That order spares the words with marks the samples of
+// the second way, for a little more on the long words of Cyrillic or
+// Chinese that reach it: the first takes those, or refuses them soon.
+template <TextBytes Text>
+[[gnu::always_inline]] inline bool reverseWithoutAscii(BlockWords<Text>& blockWords, std::string_view word,
+                                                       char* target, RecentWords& recent)
+{
+    return blockWords.reverseMarked(word, target) || reverseUniformWordIfCommon(word, target, recent);
+}
+
 template <TextBytes Text>
 [[gnu::always_inline]] inline void reverseWordsOf(std::string_view text, char* target, RecentWords& recent)
 {
@@ -30,7 +42,7 @@ template <TextBytes Text>
         const std::string_view word = text.substr(position, scan.end - position);
         if (scan.plainAscii)
             reverseAsciiWord(source, position, scan.end, target);
-        else if (!(scan.noAscii ? reverseUniformWordIfCommon(word, target + position, recent)
+        else if (!(scan.noAscii ? reverseWithoutAscii(blockWords, word, target + position, recent)
                                 : reverseShortWord(source, position, scan.end, target)))
             blockWords.reverseOther(word, target + position, lookup);
         // The space that ends the word goes with it. (After the last word it

@@ -14,5 +14,7 @@ public:
         return 0;
     }
 
+    static constexpr bool reverseMarked(std::string_view, char*) { return false; }
+
     static void reverseOther(std::string_view word, char* target, const Lookup&) { reverseClusters(word, target); }
 };

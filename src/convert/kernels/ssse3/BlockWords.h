@@ -370,11 +370,17 @@ public:
         return lookup.size + 1;
     }
 
+    // A word with no ASCII byte whose characters carry marks, or jamo;
+    // false, with the target written in part, for any other.
+    [[gnu::always_inline]] static bool reverseMarked(std::string_view word, char* target)
+    {
+        return reverseMarkedWord(word, target);
+    }
+
     // A word that no shortcut takes, after reverseAt() gave 0 for it.
     [[gnu::always_inline]] void reverseOther(std::string_view word, char* target, const Lookup& lookup)
     {
-        if (!reverseMarkedWord(word, target))
-            reverseRecurringWord(word, target, m_recent, lookup);
+        reverseRecurringWord(word, target, m_recent, lookup);
     }
 
 private:
