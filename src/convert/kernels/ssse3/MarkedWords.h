@@ -272,12 +272,13 @@ inline bool reverseCharacters(const char* word, unsigned char characters, char* 
 // Reverses a word of characters of `Width` bytes that `reading` reads: up
 // to two blocks gathered a place a character, a longer word in pieces. A
 // word of one block is read and written as two all the same: whether a
-// word fits one is as random as the lengths of words are, and a branch on
-// it, which the processor mispredicts as often, measured dearer than the
-// second block's work. The blocks are written whole: what lands past a
-// piece is written again by the next, past the word again later, or in the
-// target's slack. False, with the target written in part, for a word
-// refused. Two blocks from the word's start are read.
+// word fits one is as random as the lengths of words are, and once the
+// scan no longer branches on it (see scanWord()), a branch here, which the
+// processor mispredicts as often, measured dearer than the second block's
+// work. The blocks are written whole: what lands past a piece is written
+// again by the next, past the word again later, or in the target's slack.
+// False, with the target written in part, for a word refused. Two blocks
+// from the word's start are read.
 template <std::size_t Width, typename Reading>
 inline bool reverseJoined(std::string_view word, char* target, const Reading& reading)
 {
