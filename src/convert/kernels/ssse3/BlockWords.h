@@ -311,7 +311,7 @@ inline Lookup reverseRememberedWord(const char* word, const BlockMarks& marks, c
 {
     if (Text != TextBytes::Any || (marks.spaces & 1u) != 0)
         return {};
-    const unsigned spaces = marks.spaces | maskOf(loadBlock(word + BlockSize), Space) << BlockSize;
+    const unsigned spaces = withNextBlock(marks, loadBlock(word + BlockSize)).spaces;
     if (spaces == 0)
         return {};
     return lookUpRemembered(word, static_cast<std::size_t>(std::countr_zero(spaces)), target, recent);
