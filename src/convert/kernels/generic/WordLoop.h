@@ -1,8 +1,9 @@
 // The word loop, written once: every word of a text reversed where it
 // stands. The kernel set's BlockWords<Text> comes first: it reverses the
-// words of a block at once where its instruction set can, and takes the
-// words none of the shortcuts take. Included inside a kernel set's
-// namespace, after WordShortcuts.h and the set's BlockWords.
+// words of a block at once where its instruction set can, words with marks
+// where it can, and takes the words none of the shortcuts take. Included
+// inside a kernel set's namespace, after WordShortcuts.h and the set's
+// BlockWords.
 #pragma once
 
 // A word with no ASCII byte: as a word with marks where the kernel set

@@ -1,6 +1,7 @@
 // The portable kernel set takes its words one by one: no block of words at
-// once, and the cluster walk for every word no shortcut takes. Included
-// inside the set's namespace, after WordShortcuts.h.
+// once, no words with marks by shuffles, and the cluster walk for every
+// word no shortcut takes. Included inside the set's namespace, after
+// WordShortcuts.h.
 #pragma once
 
 template <TextBytes>
