@@ -12,10 +12,13 @@ is: arabic (with harakat), devanagari (with conjuncts), thai (with vowel
 and tone marks), thai-phrases (Thai as it is written, two to five words
 run together between spaces), jamo (Hangul written as jamo), scripts (all
 of these but the phrases, Latin and emoji mixed), scripts-invalid (the
-same with 1 % of its bytes made invalid UTF-8). And two shapes: empty-lines
+same with 1 % of its bytes made invalid UTF-8), scripts-in-turn (the words
+of the same vocabulary, their scripts in a fixed round rather than at
+random). And two shapes: empty-lines
 (nothing but LFs), one-line (one line of ASCII words, no LF but the last).
 """
 
+import itertools
 import random
 import sys
 
@@ -80,6 +83,10 @@ def syllable_word(generator, script):
 
 
 SCRIPTS = ["arabic", "devanagari", "thai", "jamo"]
+MIXED = SCRIPTS + ["latin", "emoji"]
+# The code points a word of each of MIXED but emoji starts within.
+FIRST_CODES = {"arabic": (0x0600, 0x06FF), "devanagari": (0x0900, 0x097F), "thai": (0x0E00, 0x0E7F),
+               "jamo": (0x1100, 0x11FF), "latin": (ord("a"), ord("z"))}
 
 
 def vocabulary(kind, generator):
@@ -90,8 +97,23 @@ def vocabulary(kind, generator):
     if kind == "thai-phrases":
         return ["".join(syllable_word(generator, "thai") for _ in range(generator.randint(2, 5)))
                 for _ in range(VOCABULARY_SIZE)]
-    mixed = SCRIPTS + ["latin", "emoji"]
-    return [syllable_word(generator, generator.choice(mixed)) for _ in range(VOCABULARY_SIZE)]
+    return [syllable_word(generator, generator.choice(MIXED)) for _ in range(VOCABULARY_SIZE)]
+
+
+def script_of(word):
+    """Which of MIXED a word of the mixed vocabulary is written in."""
+    first = ord(word[0])
+    return next((script for script, (low, high) in FIRST_CODES.items() if low <= first <= high), "emoji")
+
+
+def word_source(kind, generator):
+    """What draws the next word of a text of the kind."""
+    words = vocabulary(kind.removesuffix("-invalid").removesuffix("-in-turn"), generator)
+    if not kind.endswith("-in-turn"):
+        return lambda: generator.choice(words)
+    by_script = {script: [word for word in words if script_of(word) == script] for script in MIXED}
+    turns = itertools.cycle(MIXED)
+    return lambda: generator.choice(by_script[next(turns)])
 
 
 def write_shape(kind, target, out):
@@ -123,7 +145,7 @@ def main():
             write_shape(kind, target, out)
         return
     generator = random.Random(20261216)
-    words = vocabulary(kind.removesuffix("-invalid"), generator)
+    next_word = word_source(kind, generator)
     written = 0
     with open(output, "wb") as out:
         lines = []
@@ -132,7 +154,7 @@ def main():
             line = []
             characters = 0
             while characters < length:
-                word = generator.choice(words)
+                word = next_word()
                 line.append(word)
                 characters += len(word) + 1
             data = (" ".join(line) + "\n").encode()
