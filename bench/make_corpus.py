@@ -108,8 +108,9 @@ def script_of(word):
 
 def word_source(kind, generator):
     """What draws the next word of a text of the kind."""
-    words = vocabulary(kind.removesuffix("-invalid").removesuffix("-in-turn"), generator)
-    if not kind.endswith("-in-turn"):
+    in_turn = kind == "scripts-in-turn"
+    words = vocabulary("scripts" if in_turn else kind.removesuffix("-invalid"), generator)
+    if not in_turn:
         return lambda: generator.choice(words)
     by_script = {script: [word for word in words if script_of(word) == script] for script in MIXED}
     turns = itertools.cycle(MIXED)
