@@ -1,5 +1,6 @@
 #include "LineTransformer.h"
 
+#include "CaseFlipTable.h"
 #include "KernelSets.h"
 #include "ReferenceConversion.h"
 #include "TableCase.h"
@@ -281,6 +282,35 @@ TEST_P(StoppedClock, DrawsAtTheEdgeOfUpperCase)
                 EXPECT_EQ(convert(line, Zibbly), reference::convert(line, Zibbly, referenceRandom))
                     << "state " << edge << " at draw " << draw << ", line " << testing::PrintToString(line);
             }
+        }
+    }
+}
+
+// The case flips worked out for one clock reading serve every line of it:
+// lines each longer than the one before need flips past those known. A
+// line of more draws than one table of flips holds goes in stretches:
+// characters of every length, and bytes that are not UTF-8, at every place
+// around a stretch's end (after runs of continuation bytes, too, where no
+// character starts) come out as drawn one at a time.
+TEST_P(StoppedClock, FlipsOfOneReadingServeLongerAndLongerLines)
+{
+    const std::vector<std::string> characters = {"a", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                                 "\xE4\xB8", "\x80\x80\x80\x80\x80", "\xFF"};
+    std::string line;
+    for (std::size_t length = 1; length < 1'000; length += length / 4 + 1) {
+        while (line.size() < length)
+            line += characters[line.size() % characters.size()];
+        ASSERT_EQ(convert(line, Zibbly), reference::convert(line, Zibbly, referenceRandom)) << line.size();
+    }
+    constexpr std::size_t StretchEnd = quorbit::CaseFlipTable::MaxDraws;
+    constexpr std::size_t Around = 6;
+    for (const std::string& character : characters) {
+        for (std::size_t start = StretchEnd - Around; start <= StretchEnd + Around; ++start) {
+            std::string longLine(start, 'b');
+            for (std::size_t copies = 0; longLine.size() < 2 * StretchEnd + Around; ++copies)
+                longLine += character + characters[copies % characters.size()];
+            ASSERT_EQ(convert(longLine, ZibblyLeet), reference::convert(longLine, ZibblyLeet, referenceRandom))
+                << testing::PrintToString(character) << " at " << start;
         }
     }
 }

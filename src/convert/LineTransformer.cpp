@@ -381,8 +381,33 @@ void LineTransformer::characterPass(std::string_view line, const ConvertOptions&
 
 void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out)
 {
+    std::uint32_t state = m_random.state();
+    while (!line.empty()) {
+        // A character takes a draw, so a stretch takes no more draws than it
+        // has bytes.
+        const std::size_t length = caseStretchLength(line);
+        const char* flips = m_caseFlips.from(state, length);
+        const std::size_t draws = kernels::activeKernels().casePass(line.substr(0, length), leetText, flips, out);
+        state = m_caseFlips.stateAfter(draws);
+        line.remove_prefix(length);
+        out += length;
+    }
     // The next line's draws carry on from here.
-    m_random.seed(kernels::activeKernels().casePass(line, leetText, m_random.state(), out));
+    m_random.seed(state);
+}
+
+std::size_t LineTransformer::caseStretchLength(std::string_view line)
+{
+    constexpr std::size_t Longest = CaseFlipTable::MaxDraws;
+    if (line.size() <= Longest)
+        return line.size();
+    // A stretch ends before a byte that is not a continuation, as close to
+    // the longest as can be; where the byte past the longest and the three
+    // before it are all continuations, no character can span that end.
+    std::size_t end = Longest;
+    while (end > Longest - (utf8::LongestSequence - 1) && utf8::isContinuation(static_cast<unsigned char>(line[end])))
+        --end;
+    return utf8::isContinuation(static_cast<unsigned char>(line[end])) ? Longest : end;
 }
 
 std::size_t LineTransformer::reverseWords(std::string_view text, bool lineEnds, char* target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaseFlipTable.h"
 #include "ReversedWordCache.h"
 #include "ZibblyRandom.h"
 
@@ -129,6 +130,10 @@ private:
     // afresh, as every line is.
     void zibblyPassByLine(std::string_view lines, bool leetText, char* out);
     void zibblyPass(std::string_view line, bool leetText, char* out);
+    // How much of `line` the case pass takes at once: all of it, or for a
+    // line of more draws than a table of flips holds, a stretch that ends
+    // before a character's first byte.
+    static std::size_t caseStretchLength(std::string_view line);
     // `text` must have the spaces passBetweenSpaces() puts around it.
     std::size_t reverseWords(std::string_view text, bool lineEnds, char* target);
 
@@ -143,6 +148,7 @@ private:
     std::vector<std::size_t> m_lineFeeds;
     std::size_t m_lineFeedCount = 0;
     RecentWords m_recentWords;
+    CaseFlipTable m_caseFlips;
     std::string m_chunkBuffer; // a long word's chunk, converted
 };
 

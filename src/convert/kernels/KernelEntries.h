@@ -7,14 +7,16 @@
 namespace quorbit::kernels {
 
 namespace portable {
-std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out);
+void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates);
+std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out);
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 } // namespace portable
 
 #if QUORBIT_KERNELS_SSSE3
 namespace ssse3 {
-std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out);
+void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates);
+std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out);
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 } // namespace ssse3

@@ -14,9 +14,11 @@ namespace quorbit::kernels {
 
 namespace {
 
-constexpr KernelSet Portable {"portable", portable::casePass, portable::reverseWords, portable::findLineFeeds};
+constexpr KernelSet Portable {"portable", portable::caseFlipsAhead, portable::casePass, portable::reverseWords,
+                               portable::findLineFeeds};
 #if QUORBIT_KERNELS_SSSE3
-constexpr KernelSet Ssse3 {"ssse3", ssse3::casePass, ssse3::reverseWords, ssse3::findLineFeeds};
+constexpr KernelSet Ssse3 {"ssse3", ssse3::caseFlipsAhead, ssse3::casePass, ssse3::reverseWords,
+                            ssse3::findLineFeeds};
 #endif
 
 // The one place that asks the processor what it has.

@@ -21,10 +21,18 @@ constexpr std::size_t TargetSlack = 32;
 constexpr std::size_t SpacesBeforeText = 8;
 constexpr std::size_t SpacesAfterText = 32 + 2;
 
-// ZibblyCase on `line`, and Leet Text with it if `leetText`, into `out`,
-// the draws from the generator state `state` on, one a character; returns
-// the state after the last draw.
-using CasePass = std::uint32_t (*)(std::string_view line, bool leetText, std::uint32_t state, char* out);
+// The case flips of a run of draws, worked out ahead of the case pass: a
+// byte a draw, the case bit where the draw upper-cases, else 0. They are
+// worked out, and read, a block of this many draws at a time.
+constexpr std::size_t CaseFlipBlock = 16;
+// Writes the flips of `blocks` blocks of draws from the generator state
+// `state` on to `flips`, and the state each block starts from, and the
+// state after the last, to `blockStates`.
+using CaseFlipsAhead = void (*)(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates);
+// ZibblyCase on `line`, and Leet Text with it if `leetText`, into `out`:
+// a draw a character, the draws' flips read from `flips`, which holds
+// them and a block past them. Returns the draws made.
+using CasePass = std::size_t (*)(std::string_view line, bool leetText, const char* flips, char* out);
 // Every word of `text` reversed into `target`, grapheme clusters kept
 // whole, every space where it stood; `recent` remembers words that took
 // the cluster walk. `text` must have SpacesBeforeText and SpacesAfterText
@@ -38,6 +46,7 @@ using LineFeedSearch = std::size_t (*)(std::string_view lines, std::vector<std::
 struct KernelSet
 {
     std::string_view name;
+    CaseFlipsAhead caseFlipsAhead;
     CasePass casePass;
     WordReversal reverseWords;
     LineFeedSearch findLineFeeds;

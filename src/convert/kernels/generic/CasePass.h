@@ -3,10 +3,25 @@
 // flips. Included inside a kernel set's namespace.
 #pragma once
 
-// The case pass on a line, its draws from `state` on; returns the state
-// after the last.
-[[gnu::always_inline]] inline std::uint32_t casePassOf(std::string_view line, bool leetText, std::uint32_t state,
-                                                       char* out)
+static_assert(CaseFlipBlock == BlockSize);
+
+// The flips of `blocks` blocks of draws from `state` on into `flips`, and
+// the states the blocks start from, and the one after them, into
+// `blockStates`.
+inline void caseFlipsAheadOf(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates)
+{
+    for (std::size_t block = 0; block < blocks; ++block) {
+        blockStates[block] = state;
+        storeBlock(flips + block * BlockSize, asciiCaseFlips(state));
+        state = ZibblyRandom::stateAfter(state, BlockSize);
+    }
+    blockStates[blocks] = state;
+}
+
+// The case pass on a line whose draws' flips `flips` holds (and a block
+// past them); returns the draws made.
+[[gnu::always_inline]] inline std::size_t casePassOf(std::string_view line, bool leetText, const char* flips,
+                                                     char* out)
 {
     const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
     const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
@@ -14,8 +29,9 @@
     std::size_t i = 0;
     // The whole block is stored, cased or as it is; bytes past those
     // covered are not ASCII, so they keep their value until the next block
-    // stores them again. Every draw's state is reached from `state` by a
-    // jump, so that no multiplication waits for the one before.
+    // stores them again. Each block's flips are read from where the draws
+    // made so far end.
+    std::size_t drawn = 0;
     while (i < size) {
         // Mostly a block of ASCII; else, in most text, one of well-formed
         // characters, numbered at once.
@@ -23,10 +39,10 @@
             const ByteBlock bytes = loadBlock(line.data() + i);
             if (isAsciiBlock(line.data() + i)) {
                 if (any(asciiLetters(bytes)))
-                    storeCased(bytes, asciiCaseFlips(state), leetText, out + i);
+                    storeCased(bytes, loadBlock(flips + drawn), leetText, out + i);
                 else
                     storeBlock(out + i, bytes);
-                state = ZibblyRandom::stateAfter(state, BlockSize);
+                drawn += BlockSize;
                 i += BlockSize;
                 continue;
             }
@@ -34,14 +50,14 @@
             std::size_t characters = 0;
             if (const std::size_t covered = numberCharacters(bytes, draws, characters); covered > 0) {
                 if (any(asciiLetters(bytes)))
-                    storeCased(bytes, flipsFor(state, draws), leetText, out + i);
+                    storeCased(bytes, flipsOfCharacters(flips + drawn, draws), leetText, out + i);
                 else
                     storeBlock(out + i, bytes);
-                state = ZibblyRandom::stateAfter(state, characters);
+                drawn += characters;
                 i += covered;
                 continue;
             }
-        } else if (size >= BlockSize && caseLineEnd(line, i, leetText, state, out)) {
+        } else if (size >= BlockSize && caseLineEnd(line, i, leetText, flips + drawn, drawn, out)) {
             break;
         }
         // A run of other characters: one draw a character, ASCII or
@@ -50,7 +66,7 @@
         for (; i < size && draws < BlockSize; ++draws) {
             const auto byte = static_cast<unsigned char>(line[i]);
             if (byte < utf8::FirstNonAscii) {
-                const bool upper = ZibblyRandom::stateAfter(state, draws + 1) < FirstChoiceBound;
+                const bool upper = flips[drawn + draws] != 0;
                 out[i++] = static_cast<char>((upper ? upperTable : lowerTable)[byte]);
                 continue;
             }
@@ -59,9 +75,9 @@
             copyShort(line.data() + i, length, out + i);
             i += length;
         }
-        state = ZibblyRandom::stateAfter(state, draws);
+        drawn += draws;
     }
-    return state;
+    return drawn;
 }
 
 // The digit pass alone: a block at a time, then byte by byte.

@@ -8,15 +8,19 @@ inline ByteBlock asciiCaseFlips(std::uint32_t state)
     return caseFlips(state, ByteIndexes + 1); // every byte a character
 }
 
-// The case flips of a block whose bytes `draws` numbers.
-inline ByteBlock flipsFor(std::uint32_t state, const DrawNumbers& draws)
+// The case flips of a block whose bytes `draws` numbers, from the flips of
+// sixteen draws in a row at `flips`.
+inline ByteBlock flipsOfCharacters(const char* flips, const DrawNumbers& draws)
 {
-    return caseFlips(state, draws);
+    ByteBlock block;
+    for (std::size_t k = 0; k < BlockSize; ++k)
+        block[k] = static_cast<std::uint8_t>(flips[draws[k] - 1]);
+    return block;
 }
 
 // No shortcut for the last bytes of a line: the case pass takes them one
 // by one.
-constexpr bool caseLineEnd(std::string_view, std::size_t, bool, std::uint32_t&, char*)
+constexpr bool caseLineEnd(std::string_view, std::size_t, bool, const char*, std::size_t&, char*)
 {
     return false;
 }

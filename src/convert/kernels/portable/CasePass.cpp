@@ -14,9 +14,14 @@ namespace {
 #include "generic/CasePass.h"
 } // namespace
 
-std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out)
+void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates)
 {
-    return casePassOf(line, leetText, state, out);
+    caseFlipsAheadOf(state, blocks, flips, blockStates);
+}
+
+std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out)
+{
+    return casePassOf(line, leetText, flips, out);
 }
 
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)

@@ -59,23 +59,25 @@ inline ByteBlock asciiCaseFlips(std::uint32_t state)
     return reinterpret_cast<ByteBlock>(_mm_packs_epi16(upper[0], upper[1])) & CaseBit;
 }
 
-// The case flips of a block whose bytes `draws` numbers: those of sixteen
-// characters in a row, as for ASCII, each moved to the bytes of its
-// character: one shuffle in place of sixteen jumps.
-inline ByteBlock flipsFor(std::uint32_t state, const DrawNumbers& draws)
+// The case flips of a block whose bytes `draws` numbers, from the flips of
+// sixteen draws in a row at `flips`: each moved to the bytes of its
+// character by a shuffle.
+inline ByteBlock flipsOfCharacters(const char* flips, const DrawNumbers& draws)
 {
-    return lookUp(asciiCaseFlips(state), draws - 1);
+    return lookUp(loadBlock(flips), draws - 1);
 }
 
 // The case pass on the last bytes of a line of a block or more, short of a
-// block from `start` on: taken from the block that ends the line and moved
-// to its start by a shuffle, zeros after them, each a character of its own
-// that changes nothing. The store runs into the slack past the line. False,
-// with nothing done, when the bytes are not well-formed characters
-// throughout. (Bytes gathered by small stores and loaded as a block would
-// wait for the stores, and cost as much as the draws one by one.)
+// block from `start` on, the flips of their draws at `flips`; adds the
+// draws to `drawn`. The bytes are taken from the block that ends the line
+// and moved to its start by a shuffle, zeros after them, each a character
+// of its own that changes nothing. The store runs into the slack past the
+// line. False, with nothing done, when the bytes are not well-formed
+// characters throughout. (Bytes gathered by small stores and loaded as a
+// block would wait for the stores, and cost as much as the draws one by
+// one.)
 [[gnu::always_inline]] inline bool caseLineEnd(std::string_view line, std::size_t start, bool leetText,
-                                               std::uint32_t& state, char* out)
+                                               const char* flips, std::size_t& drawn, char* out)
 {
     // Added with saturation, lifts an index of 16 or more to 0x80 or more,
     // for which the shuffle gives zero, and keeps the low four bits of the
@@ -86,15 +88,15 @@ inline ByteBlock flipsFor(std::uint32_t state, const DrawNumbers& draws)
     const ByteBlock indexes = blockOf(_mm_adds_epu8(vectorOf(ByteIndexes + padding), vectorOf(PastBlock)));
     const ByteBlock bytes = lookUp(loadBlock(line.data() + line.size() - BlockSize), indexes);
     if (highBitMask(bytes) == 0) {
-        storeCased(bytes, asciiCaseFlips(state), leetText, out + start);
-        state = ZibblyRandom::stateAfter(state, size);
+        storeCased(bytes, loadBlock(flips), leetText, out + start);
+        drawn += size;
         return true;
     }
     DrawNumbers numbering {};
     std::size_t characters = 0;
     if (numberCharacters(bytes, numbering, characters) == 0)
         return false;
-    storeCased(bytes, flipsFor(state, numbering), leetText, out + start);
-    state = ZibblyRandom::stateAfter(state, characters - padding);
+    storeCased(bytes, flipsOfCharacters(flips, numbering), leetText, out + start);
+    drawn += characters - padding;
     return true;
 }

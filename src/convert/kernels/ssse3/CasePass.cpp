@@ -18,9 +18,14 @@ namespace {
 #include "generic/CasePass.h"
 } // namespace
 
-[[gnu::flatten]] std::uint32_t casePass(std::string_view line, bool leetText, std::uint32_t state, char* out)
+void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates)
 {
-    return casePassOf(line, leetText, state, out);
+    caseFlipsAheadOf(state, blocks, flips, blockStates);
+}
+
+[[gnu::flatten]] std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out)
+{
+    return casePassOf(line, leetText, flips, out);
 }
 
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)

@@ -1,0 +1,26 @@
+#include "CaseFlipTable.h"
+
+namespace quorbit {
+
+void CaseFlipTable::workOut(std::uint32_t state, std::size_t draws)
+{
+    if (m_flips.empty()) {
+        m_flips.resize(MaxBlocks * Block);
+        m_blockStates.resize(MaxBlocks + 1);
+    }
+    if (state != m_start || m_knownBlocks == 0) {
+        m_start = state;
+        m_blockStates.front() = state;
+        m_knownBlocks = 0;
+    }
+    // Up to the block past the last draw's.
+    const std::size_t needed = draws / Block + 1;
+    if (needed <= m_knownBlocks)
+        return;
+    kernels::activeKernels().caseFlipsAhead(m_blockStates[m_knownBlocks], needed - m_knownBlocks,
+                                            m_flips.data() + m_knownBlocks * Block,
+                                            m_blockStates.data() + m_knownBlocks);
+    m_knownBlocks = needed;
+}
+
+} // namespace quorbit
