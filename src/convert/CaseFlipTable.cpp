@@ -1,6 +1,10 @@
 #include "CaseFlipTable.h"
 
+#include "kernels/KernelSet.h"
+
 namespace quorbit {
+
+static_assert(CaseFlipTable::Block == kernels::CaseFlipBlock);
 
 void CaseFlipTable::workOut(std::uint32_t state, std::size_t draws)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZibblyRandom.h"
-#include "kernels/KernelSet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +20,8 @@ class CaseFlipTable
 public:
     // The most draws a table holds: a longer run of draws goes in stretches.
     static constexpr std::size_t MaxDraws = std::size_t(1) << 13;
+    // The draws whose flips the kernel sets work out, and read, at once.
+    static constexpr std::size_t Block = 16;
 
     // The flips of at least `draws` draws from `state` on, `draws` being at
     // most MaxDraws, and of a block past them, as the case pass reads them.
@@ -39,7 +40,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t Block = kernels::CaseFlipBlock;
     static constexpr std::size_t MaxBlocks = MaxDraws / Block + 1;
 
     // Makes what from() gives known.
