@@ -8,11 +8,7 @@ static_assert(CaseFlipTable::Block == kernels::CaseFlipBlock);
 
 void CaseFlipTable::workOut(std::uint32_t state, std::size_t draws)
 {
-    if (m_flips.empty()) {
-        m_flips.resize(MaxBlocks * Block);
-        m_blockStates.resize(MaxBlocks + 1);
-    }
-    if (state != m_start || m_knownBlocks == 0) {
+    if (state != m_start) {
         m_start = state;
         m_blockStates.front() = state;
         m_knownBlocks = 0;

@@ -47,10 +47,10 @@ private:
 
     std::uint32_t m_start = 0;
     std::size_t m_knownBlocks = 0;
-    std::vector<char> m_flips;
+    std::vector<char> m_flips = std::vector<char>(MaxBlocks * Block);
     // The state at the start of every block of flips known, and after the
-    // last.
-    std::vector<std::uint32_t> m_blockStates;
+    // last: the first is m_start.
+    std::vector<std::uint32_t> m_blockStates = std::vector<std::uint32_t>(MaxBlocks + 1);
 };
 
 } // namespace quorbit
