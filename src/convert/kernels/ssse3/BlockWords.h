@@ -127,14 +127,23 @@ private:
 
 // Whether a block that starts with `first` is worth reverseBlockWords():
 // in text with characters of four bytes, not when it starts with the lead
-// of one of three or four. Such a block mostly starts with an emoji longer
-// than a block, or with one the block cannot take at its first sight:
-// trying those too measured slower on text with emoji.
+// of one of three or four, nor with the lead of one of two that need not
+// stand alone. A block of the first kind mostly starts with an emoji
+// longer than a block, or with one the block cannot take at its first
+// sight: trying those too measured slower on text with emoji. One of the
+// second kind starts with a word whose letters may carry marks (Arabic's,
+// for one), which the block refuses unless it was seen lately, and the
+// word loop looks for those anyway (reverseRememberedWord()). Among words
+// of other scripts, whose Latin words keep the blocks paying, every such
+// try was a search of a block spent for nothing; in text without emoji,
+// asking so measured slower on Latin.
 template <TextBytes Text>
 inline bool mayStartBlockWord(unsigned char first)
 {
     constexpr unsigned char FirstLeadOfThree = 0xE0;
-    return Text != TextBytes::Any || first < FirstLeadOfThree;
+    if (Text != TextBytes::Any)
+        return true;
+    return first < utf8::FirstLeadOfTwo || (first < FirstLeadOfThree && grapheme::startsOnlyAlwaysBreaking(first));
 }
 
 // In text with emoji, the block's words that the search for characters
