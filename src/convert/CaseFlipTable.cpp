@@ -8,8 +8,7 @@ static_assert(CaseFlipTable::Block == kernels::CaseFlipBlock);
 
 void CaseFlipTable::workOut(std::uint32_t state, std::size_t draws)
 {
-    if (state != m_start) {
-        m_start = state;
+    if (state != m_blockStates.front()) {
         m_blockStates.front() = state;
         m_knownBlocks = 0;
     }

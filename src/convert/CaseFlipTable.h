@@ -27,7 +27,7 @@ public:
     // most MaxDraws, and of a block past them, as the case pass reads them.
     const char* from(std::uint32_t state, std::size_t draws)
     {
-        if (state != m_start || draws >= m_knownBlocks * Block)
+        if (state != m_blockStates.front() || draws >= m_knownBlocks * Block)
             workOut(state, draws);
         return m_flips.data();
     }
@@ -45,11 +45,10 @@ private:
     // Makes what from() gives known.
     void workOut(std::uint32_t state, std::size_t draws);
 
-    std::uint32_t m_start = 0;
     std::size_t m_knownBlocks = 0;
     std::vector<char> m_flips = std::vector<char>(MaxBlocks * Block);
     // The state at the start of every block of flips known, and after the
-    // last: the first is m_start.
+    // last: the first is the state the flips start from.
     std::vector<std::uint32_t> m_blockStates = std::vector<std::uint32_t>(MaxBlocks + 1);
 };
 

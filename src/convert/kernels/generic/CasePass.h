@@ -57,7 +57,7 @@ inline void caseFlipsAheadOf(std::uint32_t state, std::size_t blocks, char* flip
                 i += covered;
                 continue;
             }
-        } else if (size >= BlockSize && caseLineEnd(line, i, leetText, flips + drawn, drawn, out)) {
+        } else if (size >= BlockSize && caseLineEnd(line, i, leetText, flips, drawn, out)) {
             break;
         }
         // A run of other characters: one draw a character, ASCII or

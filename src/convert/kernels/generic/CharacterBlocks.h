@@ -101,19 +101,6 @@ inline ByteBlock asciiLetters(ByteBlock bytes)
     return reinterpret_cast<ByteBlock>(static_cast<ByteBlock>((bytes | CaseBit) - 'a') < 26);
 }
 
-// The case bit of every byte of a block, for upper case: the k-th
-// character's draw from the state k steps after `state`, upper case for a
-// draw of 0.
-inline ByteBlock caseFlips(std::uint32_t state, const DrawNumbers& draws)
-{
-    std::uint8_t flip[BlockSize];
-    for (std::size_t k = 0; k < BlockSize; ++k)
-        flip[k] = ZibblyRandom::stateAfter(state, draws[k]) < FirstChoiceBound ? CaseBit : 0;
-    ByteBlock flips;
-    std::memcpy(&flips, flip, sizeof flips);
-    return flips;
-}
-
 // The case pass on a block, with its flips, and the digit pass if ticked,
 // stored to `to`: only ASCII letters change.
 inline void storeCased(ByteBlock bytes, ByteBlock flips, bool leetText, char* to)

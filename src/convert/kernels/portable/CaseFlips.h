@@ -2,10 +2,14 @@
 // byte. Included inside the set's namespace, after CharacterBlocks.h.
 #pragma once
 
-// The flips of sixteen characters in a row, the k-th at byte k - 1.
+// The flips of sixteen draws in a row, the case bit for upper case: the
+// k-th draw's, from the state k steps after `state`, at byte k - 1.
 inline ByteBlock asciiCaseFlips(std::uint32_t state)
 {
-    return caseFlips(state, ByteIndexes + 1); // every byte a character
+    ByteBlock flips;
+    for (std::size_t k = 0; k < BlockSize; ++k)
+        flips[k] = ZibblyRandom::stateAfter(state, k + 1) < FirstChoiceBound ? CaseBit : 0;
+    return flips;
 }
 
 // The case flips of a block whose bytes `draws` numbers, from the flips of

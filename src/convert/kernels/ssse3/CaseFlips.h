@@ -5,9 +5,9 @@
 #pragma once
 
 // The flips of sixteen characters in a row, the k-th at byte k - 1: as
-// caseFlips() for bytes numbered 1 to 16. Each state is worked out in
-// halves of 16 bits, eight states at once, where products of 32 bits go two
-// at a time and must be gathered again (measured faster so; see
+// the portable set's asciiCaseFlips(). Each state is worked out in halves
+// of 16 bits, eight states at once, where products of 32 bits go two at a
+// time and must be gathered again (measured faster so; see
 // docs/PERFORMANCE.md).
 inline ByteBlock asciiCaseFlips(std::uint32_t state)
 {
@@ -68,14 +68,14 @@ inline ByteBlock flipsOfCharacters(const char* flips, const DrawNumbers& draws)
 }
 
 // The case pass on the last bytes of a line of a block or more, short of a
-// block from `start` on, the flips of their draws at `flips`; adds the
-// draws to `drawn`. The bytes are taken from the block that ends the line
-// and moved to its start by a shuffle, zeros after them, each a character
-// of its own that changes nothing. The store runs into the slack past the
-// line. False, with nothing done, when the bytes are not well-formed
-// characters throughout. (Bytes gathered by small stores and loaded as a
-// block would wait for the stores, and cost as much as the draws one by
-// one.)
+// block from `start` on, the flips of their draws at `flips` past the
+// `drawn` draws made before them; adds their draws to `drawn`. The bytes
+// are taken from the block that ends the line and moved to its start by a
+// shuffle, zeros after them, each a character of its own that changes
+// nothing. The store runs into the slack past the line. False, with
+// nothing done, when the bytes are not well-formed characters throughout.
+// (Bytes gathered by small stores and loaded as a block would wait for the
+// stores, and cost as much as the draws one by one.)
 [[gnu::always_inline]] inline bool caseLineEnd(std::string_view line, std::size_t start, bool leetText,
                                                const char* flips, std::size_t& drawn, char* out)
 {
@@ -88,7 +88,7 @@ inline ByteBlock flipsOfCharacters(const char* flips, const DrawNumbers& draws)
     const ByteBlock indexes = blockOf(_mm_adds_epu8(vectorOf(ByteIndexes + padding), vectorOf(PastBlock)));
     const ByteBlock bytes = lookUp(loadBlock(line.data() + line.size() - BlockSize), indexes);
     if (highBitMask(bytes) == 0) {
-        storeCased(bytes, loadBlock(flips), leetText, out + start);
+        storeCased(bytes, loadBlock(flips + drawn), leetText, out + start);
         drawn += size;
         return true;
     }
@@ -96,7 +96,7 @@ inline ByteBlock flipsOfCharacters(const char* flips, const DrawNumbers& draws)
     std::size_t characters = 0;
     if (numberCharacters(bytes, numbering, characters) == 0)
         return false;
-    storeCased(bytes, flipsOfCharacters(flips, numbering), leetText, out + start);
+    storeCased(bytes, flipsOfCharacters(flips + drawn, numbering), leetText, out + start);
     drawn += characters - padding;
     return true;
 }
