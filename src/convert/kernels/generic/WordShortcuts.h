@@ -110,26 +110,12 @@ constexpr std::size_t MaxClusterWalkSize = 4 * BlockSize;
 
 // Notes where each cluster of `word`, of at most MaxClusterWalkSize bytes,
 // starts, into `starts`, with the word's size after the last: how many
-// clusters it has. By the break state machine, a code point at a time; 0
-// for a word with a byte that is not UTF-8.
+// clusters it has. By the break state machine, a code point at a time.
 inline std::size_t noteClusterStartsByState(std::string_view word, std::uint8_t* starts)
 {
-    const std::size_t size = word.size();
     std::size_t clusters = 0;
-    grapheme::BreakState state = 0;
-    for (std::size_t at = 0; at < size;) {
-        char32_t codePoint = 0;
-        const std::size_t length = utf8::decode(word.substr(at), codePoint);
-        if (length == 0)
-            return 0;
-        bool breaksBefore = true;
-        const std::uint8_t key = grapheme::keyOf(codePoint);
-        state = at == 0 ? grapheme::startState(key) : grapheme::nextState(state, key, breaksBefore);
-        starts[clusters] = static_cast<std::uint8_t>(at);
-        clusters += breaksBefore ? 1 : 0;
-        at += length;
-    }
-    starts[clusters] = static_cast<std::uint8_t>(size);
+    starts[0] = 0;
+    utf8::forEachClusterEnd(word, [&](std::size_t end) { starts[++clusters] = static_cast<std::uint8_t>(end); });
     return clusters;
 }
 
@@ -190,10 +176,9 @@ inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t*
     return fits && at == size ? clusters : 0;
 }
 
-// Reverses a word of clusters of at most a block, of well-formed
-// characters (or of bytes that are not UTF-8 among pair-decided keys):
-// where each cluster starts is noted first, with no branch on whether one
-// does, then each lands by a block's store, from the word's last cluster
+// Reverses a word of at most MaxClusterWalkSize bytes whose clusters are
+// of at most a block each: where each cluster starts is noted first, then
+// each lands by a block's store, from the word's last cluster
 // to its first, every store writing over what the one before wrote past
 // its cluster. The last store runs past the word: that is written again
 // later, or lands in the target's slack. False for any other word, with
