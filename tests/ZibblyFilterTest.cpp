@@ -750,6 +750,56 @@ TEST_F(ZibblyFilter, WordTooLongForMemoryIsReported)
     EXPECT_EQ(readFile(dir / "stderr"), "zibbly: memory exhausted\n");
 }
 
+// Words on either side of the size past which a word goes out in chunks,
+// at a line's start and end, after runs of spaces and after stretches of
+// short words of about that size, come out each reversed in its place, on
+// one thread and on several.
+TEST_F(ZibblyFilter, WordsLongAndShortInALineComeOutInPlace)
+{
+    constexpr std::size_t ChunkedPast = std::size_t(1) << 20;
+    const auto word = [](std::size_t size, char first) {
+        std::string bytes(size, ' ');
+        for (std::size_t k = 0; k < size; ++k)
+            bytes[k] = static_cast<char>(first + k % 7);
+        return bytes;
+    };
+    const auto shortWords = [](std::size_t size) {
+        std::string words;
+        for (int k = 0; words.size() < size; ++k)
+            words += k % 3 == 0 ? "ab  " : "cde ";
+        return words;
+    };
+    const std::vector<std::string> lines = {
+        word(ChunkedPast + 1, 'a') + " z " + word(ChunkedPast, 'h') + "  " + word(ChunkedPast + 2, 'o'),
+        shortWords(ChunkedPast - 3) + word(ChunkedPast + 1, 'A') + "   " + shortWords(ChunkedPast / 2)
+            + word(3 * ChunkedPast + 5, 'H') + " end",
+        shortWords(ChunkedPast + 9) + word(ChunkedPast - 1, 'O') + " " + shortWords(ChunkedPast + 1)
+            + word(ChunkedPast + 3, 'V') + " ",
+    };
+    std::string input;
+    std::string expected;
+    for (const std::string& line : lines) {
+        input += line + '\n';
+        std::string reversed = line;
+        for (std::size_t start = 0; start < reversed.size();) {
+            const std::size_t end = std::min(reversed.find(' ', start), reversed.size());
+            std::reverse(reversed.begin() + static_cast<std::ptrdiff_t>(start),
+                         reversed.begin() + static_cast<std::ptrdiff_t>(end));
+            start = end + 1;
+        }
+        // The one space that ends a line is its end mark, and goes.
+        if (reversed.ends_with(' ') && !reversed.ends_with("  "))
+            reversed.pop_back();
+        expected += reversed + '\n';
+    }
+    writeFile(dir / "words.txt", input);
+    for (const char* threads : {OneThread, "--threads=2", MappingThreads}) {
+        const Outcome outcome = run({"-b", threads, "words.txt"});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_TRUE(outcome.out == expected) << threads;
+    }
+}
+
 TEST_F(ZibblyFilter, LineInPiecesComesOutAsAWhole)
 {
     std::string line;

@@ -118,12 +118,17 @@ void LineConverter::convertWithLongWords(std::string_view part, bool lineEnds, O
         if (m_drain && output.full())
             m_drain();
     };
-    for (std::size_t wordStart = 0; wordStart < part.size();) {
-        const std::size_t wordEnd = std::min(part.find(' ', wordStart), part.size());
-        if (wordEnd - wordStart <= LongWordSize) {
-            wordStart = wordEnd + 1;
+    // Every word that starts in a stretch of LongWordSize + 1 bytes and
+    // ends by the stretch's last space is short, so the search jumps past
+    // that space, looked for back from the stretch's end, where it mostly
+    // stands. A stretch without a space starts a long word.
+    for (std::size_t wordStart = 0; part.size() - wordStart > LongWordSize;) {
+        const std::size_t lastSpace = part.substr(wordStart, LongWordSize + 1).rfind(' ');
+        if (lastSpace != std::string_view::npos) {
+            wordStart += lastSpace + 1;
             continue;
         }
+        const std::size_t wordEnd = std::min(part.find(' ', wordStart), part.size());
         // The words before it, then the spaces before it with the word.
         const std::size_t spacesStart = wordStart == 0 ? 0 : part.find_last_not_of(' ', wordStart - 1) + 1;
         convertInPieces(part.substr(0, spacesStart), false, output);
