@@ -5,7 +5,8 @@
 # names others, such as the scripts with combining marks):
 #   zibbly -l       against  tr EeOoGgIi 33006611
 #   zibbly -b       against  rev (LC_ALL=C.UTF-8), and against itself on
-#                   ASCII (the kinds are alike in size)
+#                   ASCII, timed in every kind's run (the kinds are alike
+#                   in size)
 #   zibbly -z -l -b on its own (MB/s)
 # Prints the median of each and the ratios, then how much slower two
 # one-processor copies run at once than one alone: what threads can gain
@@ -36,14 +37,17 @@ commands=("$leet_command" "$tr_command" "$backwards_command" "$rev_command" "$al
 echo "processors: $(nproc)"
 printf '%-15s %10s %10s %12s %10s %12s %12s %14s\n' kind "-l ms" "tr ms" "-l/tr" "-b ms" "rev/-b" "ASCII -b/-b" \
     "-z -l -b MB/s"
-ascii_back=""
+ascii=$work/ascii.txt
+/usr/bin/python3 "$here/make_corpus.py" ascii "$size_mb" "$ascii"
+ascii_command="$backwards_command $ascii"
+also_read=("$ascii")
 for kind in $kinds; do
     input=$work/$kind.txt
-    /usr/bin/python3 "$here/make_corpus.py" "$kind" "$size_mb" "$input"
+    [[ $kind == ascii ]] || /usr/bin/python3 "$here/make_corpus.py" "$kind" "$size_mb" "$input"
     declare -A times=()
     # rev stops at the first byte that is not UTF-8.
-    kind_commands=("${commands[@]}")
-    [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command")
+    kind_commands=("${commands[@]}" "$ascii_command")
+    [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command" "$ascii_command")
     time_interleaved "$input" "$runs" "${kind_commands[@]}"
     bytes=$(stat -c %s "$input")
     leet=$(median "${times["$leet_command"]}")
@@ -52,9 +56,7 @@ for kind in $kinds; do
     rev=
     [[ -n ${times["$rev_command"]:-} ]] && rev=$(median "${times["$rev_command"]}")
     all=$(median "${times["$all_command"]}")
-    [[ $kind == ascii ]] && ascii_back=$back
-    share=-
-    [[ -n $ascii_back ]] && share=$(ratio "$ascii_back" "$back")
+    share=$(ratio "$(median "${times["$ascii_command"]}")" "$back")
     rev_ratio=-
     [[ -n $rev ]] && rev_ratio=$(ratio "$rev" "$back")
     printf '%-15s %10s %10s %12s %10s %12s %12s %14s\n' "$kind" "$(ms "$leet")" "$(ms "$tr")" \

@@ -19,18 +19,21 @@ time_us() {
 }
 # Runs "${@:2}" on the file $1, its output dropped.
 run_on() { "${@:2}" < "$1" > /dev/null; }
+# Files that commands name as their own input, in place of the one
+# time_interleaved() gives them: a reference timed beside every kind.
+also_read=()
 # Runs each of "${@:3}" on the file $1, $2 times over, interleaved run by
 # run, and adds the microseconds of each to `times[command]`, an
 # associative array the caller declares. The file is read, untimed, before
-# every run: a machine may drop pages of the page cache between runs (some
-# virtual machines do however much memory is free), and the command that
-# met them would wait for the disk.
+# every run, with those of `also_read`: a machine may drop pages of the
+# page cache between runs (some virtual machines do however much memory is
+# free), and the command that met them would wait for the disk.
 time_interleaved() {
     local input=$1 runs=$2 run command
     shift 2
     for ((run = 0; run < runs; ++run)); do
         for command in "$@"; do
-            cat "$input" > /dev/null
+            cat "$input" "${also_read[@]}" > /dev/null
             time_us run_on "$input" $command
             times[$command]+="$elapsed "
         done
