@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -234,6 +235,48 @@ TEST_P(StoppedClock, LineFeedSearchFindsEveryLineFeed)
             ASSERT_LE(found, offsets.size());
             EXPECT_EQ(std::vector(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(found)), expected)
                 << "share " << share << ", size " << size;
+        }
+    }
+}
+
+// Each set drops the CR of every CR LF wherever the blocks cut the text (a
+// CR LF alone in a block, several in one, a CR that ends a block with its
+// LF in the next), and keeps every other byte; and it refuses a CR that no
+// LF follows, wherever it stands.
+TEST_P(StoppedClock, LineEndReturnsAreDropped)
+{
+    std::mt19937 generator(20270105);
+    std::uniform_int_distribution<int> pick(0, 4);
+    std::vector<char> out;
+    for (const double share : {0.0, 0.1, 0.5, 1.0}) {
+        std::bernoulli_distribution isLineEnd(share);
+        for (const std::size_t size : {1, 2, 3, 15, 16, 17, 18, 31, 32, 33, 34, 64, 200, 3000}) {
+            std::string lines;
+            std::string expected;
+            while (lines.size() + 1 < size) {
+                if (isLineEnd(generator) && lines.size() + 2 < size) {
+                    lines += "\r\n";
+                    expected += '\n';
+                    continue;
+                }
+                const char byte = "ab \n\xE2"[pick(generator)];
+                lines += byte;
+                expected += byte;
+            }
+            lines += '\n';
+            expected += '\n';
+            out.assign(lines.size() + LineTransformer::TargetSlack, '\0');
+            const std::optional<std::size_t> copied = GetParam()->dropLineEndReturns(lines, out.data());
+            ASSERT_TRUE(copied.has_value()) << "share " << share << ", size " << size;
+            EXPECT_EQ(std::string(out.data(), *copied), expected) << "share " << share << ", size " << size;
+            for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+                if (lines[at + 1] == '\n')
+                    continue;
+                std::string withLoneReturn = lines;
+                withLoneReturn[at] = '\r';
+                EXPECT_FALSE(GetParam()->dropLineEndReturns(withLoneReturn, out.data()).has_value())
+                    << "a CR alone at " << at << " of " << size;
+            }
         }
     }
 }

@@ -88,18 +88,30 @@ void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& o
 }
 
 // Converts the block's lines up to its last LF in one call to the core,
-// when the block starts a line and none of its lines holds a CR (whose line
-// end becomes LF); gives back the rest.
+// when the block starts a line and no CR of those lines stands alone; lines
+// that end in CR LF, as text from Windows does, go without their CRs, as
+// their line ends become LFs. Gives back the rest.
 std::string_view LineConverter::convertWholeLines(std::string_view block, OutputBuffer& output)
 {
-    if (!m_splitter.holdsNothing() || std::memchr(block.data(), '\r', block.size()))
+    if (!m_splitter.holdsNothing())
         return block;
     const auto* lastNewline = static_cast<const char*>(::memrchr(block.data(), '\n', block.size()));
     if (!lastNewline)
         return block;
     const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
-    char* target = output.room(wholeLines + quorbit::LineTransformer::TargetSlack);
-    output.commit(m_transformer.convertLines(block.substr(0, wholeLines), m_options, target));
+    std::string_view lines = block.substr(0, wholeLines);
+    if (std::memchr(lines.data(), '\r', lines.size())) {
+        const std::size_t room = lines.size() + quorbit::LineTransformer::TargetSlack;
+        if (m_linesWithoutReturns.size() < room)
+            m_linesWithoutReturns.resize(room);
+        const std::optional<std::size_t> copied =
+            quorbit::LineTransformer::copyWithoutLineEndReturns(lines, m_linesWithoutReturns.data());
+        if (!copied)
+            return block;
+        lines = std::string_view(m_linesWithoutReturns).substr(0, *copied);
+    }
+    char* target = output.room(lines.size() + quorbit::LineTransformer::TargetSlack);
+    output.commit(m_transformer.convertLines(lines, m_options, target));
     return block.substr(wholeLines);
 }
 

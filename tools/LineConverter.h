@@ -14,9 +14,9 @@
 
 // Converts a byte stream, fed in blocks, line by line into an OutputBuffer,
 // ending each line with the chosen line break: the whole lines of a block
-// in one call to the core where it can (lines ending in LF, no CR, and LF
-// chosen), the rest cut into lines with a LineSplitter and converted one by
-// one.
+// in one call to the core where it can (lines ending in LF or CR LF, no
+// other CR, and LF chosen), the rest cut into lines with a LineSplitter and
+// converted one by one.
 class LineConverter
 {
 public:
@@ -98,5 +98,8 @@ private:
     LineSplitter m_splitter;
     bool m_crlf;
     bool m_lineStarted = false;
+    // A block's whole lines without the CRs of their CR LF line ends; it
+    // only ever grows, so that it is filled only once.
+    std::string m_linesWithoutReturns;
     std::function<void()> m_drain;
 };

@@ -311,6 +311,11 @@ std::size_t LineTransformer::convertLines(std::string_view lines, const ConvertO
     return written;
 }
 
+std::optional<std::size_t> LineTransformer::copyWithoutLineEndReturns(std::string_view lines, char* out)
+{
+    return kernels::activeKernels().dropLineEndReturns(lines, out);
+}
+
 std::size_t LineTransformer::convertBatch(std::string_view lines, const ConvertOptions& options, char* target)
 {
     if (!options.backwards) {

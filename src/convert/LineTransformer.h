@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,11 @@ public:
     // own seed, its own last space) and ended by an LF. Returns the number
     // of bytes written. Spares short lines the cost of a call each.
     std::size_t convertLines(std::string_view lines, const ConvertOptions& options, char* target);
+    // Whole lines, each ended by an LF or a CR LF, copied to `out`, which
+    // must have room for lines.size() + TargetSlack bytes, without the CRs
+    // of their CR LFs, as convertLines() takes them: the bytes copied.
+    // Nothing when a CR stands alone, which ends a line of its own.
+    static std::optional<std::size_t> copyWithoutLineEndReturns(std::string_view lines, char* out);
     // How many empty lines `lines` starts with, each of which comes out
     // as it went in under every option: the length of its first run of LFs.
     static std::size_t emptyLinesAtStart(std::string_view lines);

@@ -9,6 +9,7 @@ constexpr std::size_t BlockSize = 16;
 constexpr std::size_t RegisterSize = 8;
 constexpr char Space = ' ';
 constexpr char LineFeed = '\n';
+constexpr char CarriageReturn = '\r';
 // A word's last register may run past the word, the case pass stores a
 // whole block at a line's last bytes, and a word with marks is written as
 // two whole blocks: all into the target's slack.

@@ -11,6 +11,7 @@ void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::u
 std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out);
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
+std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out);
 } // namespace portable
 
 #if QUORBIT_KERNELS_SSSE3
@@ -19,6 +20,7 @@ void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::u
 std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out);
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
+std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out);
 } // namespace ssse3
 #endif
 

@@ -15,10 +15,10 @@ namespace quorbit::kernels {
 namespace {
 
 constexpr KernelSet Portable {"portable", portable::caseFlipsAhead, portable::casePass, portable::reverseWords,
-                               portable::findLineFeeds};
+                               portable::findLineFeeds, portable::dropLineEndReturns};
 #if QUORBIT_KERNELS_SSSE3
 constexpr KernelSet Ssse3 {"ssse3", ssse3::caseFlipsAhead, ssse3::casePass, ssse3::reverseWords,
-                            ssse3::findLineFeeds};
+                            ssse3::findLineFeeds, ssse3::dropLineEndReturns};
 #endif
 
 // The one place that asks the processor what it has.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ using WordReversal = void (*)(std::string_view text, char* target, RecentWords& 
 // `lineFeeds` on, and returns how many there are. `lineFeeds` only ever
 // grows: past the offsets found it holds whatever the search left there.
 using LineFeedSearch = std::size_t (*)(std::string_view lines, std::vector<std::size_t>& lineFeeds);
+// `lines`, which end with an LF, copied to `out`, which has room for
+// lines.size() + TargetSlack bytes, without the CR of each CR LF: the
+// bytes copied; nothing when a CR is not followed by an LF (some may be
+// copied).
+using LineEndReturnDrop = std::optional<std::size_t> (*)(std::string_view lines, char* out);
 
 struct KernelSet
 {
@@ -50,6 +56,7 @@ struct KernelSet
     CasePass casePass;
     WordReversal reverseWords;
     LineFeedSearch findLineFeeds;
+    LineEndReturnDrop dropLineEndReturns;
 };
 
 // Leet Text alone on `line`, into `out`: one kernel for every set, as it

@@ -133,3 +133,37 @@ inline std::size_t lineFeedsOf(std::string_view lines, std::vector<std::size_t>&
     note(lineFeedBits(lines.data() + at, lines.size() - at), at);
     return found;
 }
+
+// As the drop of line ends' CRs asks (see LineEndReturnDrop): a block at a
+// time, every block with one CR or none taken by the same shuffle, with no
+// branch on where its CR stands; blocks of more CRs, as empty lines make,
+// take one shuffle for each.
+inline std::optional<std::size_t> withoutLineEndReturnsOf(std::string_view lines, char* out)
+{
+    constexpr unsigned PastBlock = 1u << BlockSize;
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    // A block with a byte after it, which is an LF where its last CR ends a
+    // line.
+    for (; at + BlockSize < lines.size(); at += BlockSize) {
+        const ByteBlock bytes = loadBlock(lines.data() + at);
+        const unsigned returns = maskOf(bytes, CarriageReturn);
+        const unsigned feeds = maskOf(bytes, LineFeed) | (lines[at + BlockSize] == LineFeed ? PastBlock : 0);
+        if (((returns << 1) & ~feeds) != 0)
+            return std::nullopt;
+        ByteBlock kept = withoutByteAt(bytes, static_cast<unsigned>(std::countr_zero(returns | PastBlock)));
+        std::size_t dropped = returns != 0 ? 1 : 0;
+        // Each later CR stands a place lower for every one dropped before.
+        for (unsigned later = returns & (returns - 1); later != 0; later &= later - 1, ++dropped)
+            kept = withoutByteAt(kept, static_cast<unsigned>(std::countr_zero(later)) - static_cast<unsigned>(dropped));
+        storeBlock(out + copied, kept);
+        copied += BlockSize - dropped;
+    }
+    for (; at < lines.size(); ++at) {
+        if (lines[at] != CarriageReturn)
+            out[copied++] = lines[at];
+        else if (at + 1 == lines.size() || lines[at + 1] != LineFeed)
+            return std::nullopt;
+    }
+    return copied;
+}

@@ -224,7 +224,7 @@ struct BlockMarks
 
 inline BlockMarks markBlock(ByteBlock block)
 {
-    return {highBitMask(equalTo(block, Space)), highBitMask(block), highBitMask(equalTo(block, '\r'))};
+    return {highBitMask(equalTo(block, Space)), highBitMask(block), highBitMask(equalTo(block, CarriageReturn))};
 }
 
 // The marks of a block and of the one after it, `next`, as of one block
@@ -325,7 +325,7 @@ inline bool isAsciiAndPairs(std::uint64_t bits, std::size_t length)
     // the word is a byte of its own, as a byte-swap leaves it.)
     if (((bits << 2) & leads) != 0 || (leads << ByteBits) != continuations)
         return false;
-    if ((flagBytesEqualTo(bits, '\r') & inWord) != 0)
+    if ((flagBytesEqualTo(bits, CarriageReturn) & inWord) != 0)
         return false;
     for (std::uint64_t rest = leads & ~leadsInAlwaysBreakingRun(bits); rest != 0; rest &= rest - 1) {
         const auto leadStart = static_cast<unsigned>(std::countr_zero(rest)) - (ByteBits - 1);

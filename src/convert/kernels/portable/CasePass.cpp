@@ -1,4 +1,4 @@
-// The case pass and the line-end search of the portable kernel set, which
+// The case pass and the line ends of the portable kernel set, which
 // every processor runs, and the digit pass every set shares.
 
 #include "KernelPrelude.h"
@@ -27,6 +27,11 @@ std::size_t casePass(std::string_view line, bool leetText, const char* flips, ch
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
 {
     return lineFeedsOf(lines, lineFeeds);
+}
+
+std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out)
+{
+    return withoutLineEndReturnsOf(lines, out);
 }
 
 } // namespace quorbit::kernels::portable

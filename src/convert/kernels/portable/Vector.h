@@ -9,3 +9,15 @@ inline unsigned highBitMask(ByteBlock bytes)
 {
     return gatheredHighBits(bytes);
 }
+
+// The block without its byte at `place`, those after it moved down one
+// (the last byte then twice); as it is for a place past the block.
+inline ByteBlock withoutByteAt(ByteBlock bytes, unsigned place)
+{
+    std::array<char, BlockSize + 1> moved {};
+    std::memcpy(moved.data(), &bytes, BlockSize);
+    moved[BlockSize] = moved[BlockSize - 1];
+    if (place < BlockSize)
+        std::memmove(moved.data() + place, moved.data() + place + 1, BlockSize - place);
+    return loadBlock(moved.data());
+}

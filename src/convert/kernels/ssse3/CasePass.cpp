@@ -1,4 +1,4 @@
-// The case pass and the line-end search of the SSSE3 kernel set, for x86
+// The case pass and the line ends of the SSSE3 kernel set, for x86
 // processors that have the byte shuffle.
 
 #include "KernelPrelude.h"
@@ -31,6 +31,11 @@ void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::u
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
 {
     return lineFeedsOf(lines, lineFeeds);
+}
+
+std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out)
+{
+    return withoutLineEndReturnsOf(lines, out);
 }
 
 } // namespace quorbit::kernels::ssse3

@@ -32,6 +32,22 @@ inline ByteBlock lookUp(ByteBlock table, ByteBlock indexes)
     return blockOf(_mm_shuffle_epi8(vectorOf(table), vectorOf(indexes)));
 }
 
+// The block without its byte at `place`, those after it moved down one
+// (the last byte then twice); as it is for a place past the block.
+inline ByteBlock withoutByteAt(ByteBlock bytes, unsigned place)
+{
+    using Shuffle = std::array<std::uint8_t, BlockSize>;
+    static constexpr auto Shuffles = [] {
+        std::array<Shuffle, BlockSize + 1> shuffles {};
+        for (std::size_t at = 0; at <= BlockSize; ++at) {
+            for (std::size_t k = 0; k < BlockSize; ++k)
+                shuffles[at][k] = static_cast<std::uint8_t>(k < at ? k : std::min(k + 1, BlockSize - 1));
+        }
+        return shuffles;
+    }();
+    return lookUp(bytes, std::bit_cast<ByteBlock>(Shuffles[std::min<std::size_t>(place, BlockSize)]));
+}
+
 // A block with its bytes moved `Bytes` places up (toward its end; down for
 // a negative count), zeros shifted in.
 template <int Bytes>
