@@ -236,23 +236,25 @@ TEST_F(ZibblyFilter, ReadsFilesInOrderAndLinesLongerThanABlock)
     EXPECT_EQ(outcome.out, "360\n616\n" + std::string(3 << 20, '0') + "\n");
 }
 
-// Without ZibblyCase and Backwards whole lines go through in one stretch
-// where no CR is near; the line-by-line path (which --crlf always takes)
-// must agree with it on every line, wherever the read blocks end: CR LF
-// pairs and lone CRs here and there, a CR LF split across blocks, and a
-// last line without a line break.
+// Whole lines go through in one stretch, or to the core in one call, where
+// no CR stands alone; the line-by-line path (which --crlf always takes)
+// must agree with it on every line, under every option, wherever the read
+// blocks end: CR LF pairs here and there, then lone CRs too, a CR LF split
+// across blocks, and a last line without a line break.
 TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
 {
+    constexpr std::size_t LoneReturnsFrom = 200 << 10;
     std::string input;
     for (int line = 0; input.size() < (300 << 10); ++line) {
         input += "Going g\xC3\xA9o ";
         input.append(static_cast<std::size_t>(line % 97), 'i');
-        input += line % 50 == 7 ? "\r\n" : line % 70 == 9 ? "\r" : "\n";
+        input += line % 50 == 7 ? "\r\n" : line % 70 == 9 && input.size() > LoneReturnsFrom ? "\r" : "\n";
     }
     input.insert((64 << 10) - 1, "\r\n"); // the pair straddles the first block's end
     input += "last line";
     writeFile(dir / "in.txt", input);
-    for (const std::vector<std::string>& args : {std::vector<std::string> {"-l"}, std::vector<std::string> {}}) {
+    const std::vector<std::vector<std::string>> optionSets = {{"-l"}, {}, {"-b"}, {"-z", "-l", "-b", "--seed", "5"}};
+    for (const std::vector<std::string>& args : optionSets) {
         std::vector<std::string> crlf = args;
         crlf.push_back("--crlf");
         crlf.push_back("in.txt");
