@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,35 @@ void checkWholeLines(std::string_view text, const quorbit::ConvertOptions& optio
     check(result == expected);
 }
 
+// `lines`, which end with an LF, without the CR of each CR LF; nothing
+// when a CR stands alone.
+std::optional<std::string> withoutLineEndReturns(std::string_view lines)
+{
+    std::string kept;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at] != '\r')
+            kept += lines[at];
+        else if (at + 1 == lines.size() || lines[at + 1] != '\n')
+            return std::nullopt;
+    }
+    return kept;
+}
+
+// Every kernel set drops the CRs of `text`'s CR LFs (an LF added at its end)
+// as the plain walk above does.
+void checkLineEndReturns(std::string_view text)
+{
+    const std::string lines = std::string(text) + '\n';
+    const std::optional<std::string> expected = withoutLineEndReturns(lines);
+    std::string out(lines.size() + quorbit::LineTransformer::TargetSlack, '\0');
+    for (const quorbit::kernels::KernelSet* set : quorbit::kernels::availableKernelSets()) {
+        const std::optional<std::size_t> copied = set->dropLineEndReturns(lines, out.data());
+        check(copied.has_value() == expected.has_value());
+        if (copied)
+            check(std::string_view(out.data(), *copied) == *expected);
+    }
+}
+
 std::string sortedBytes(std::string_view text)
 {
     std::string bytes(text);
@@ -125,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(utf8::isValid(result));
     if (line.find('\r') == std::string_view::npos)
         checkWholeLines(line, options, transformer);
+    checkLineEndReturns(line);
 
     if (!options.backwards) {
         check(result.size() == line.size());
