@@ -178,11 +178,11 @@ inline std::size_t noteClusterStartsByPairs(std::string_view word, std::uint8_t*
 
 // Reverses a word of at most MaxClusterWalkSize bytes whose clusters are
 // of at most a block each: where each cluster starts is noted first, then
-// each lands by a block's store, from the word's last cluster
-// to its first, every store writing over what the one before wrote past
-// its cluster. The last store runs past the word: that is written again
-// later, or lands in the target's slack. False for any other word, with
-// the target written anyhow.
+// each lands by a block's store, from the word's last cluster to its
+// first, every store writing over what the one before wrote past its
+// cluster. The last store runs past the word: that is written again later,
+// or lands in the target's slack. False for any other word, with the
+// target written anyhow.
 inline bool reverseClustersByBlocks(std::string_view word, char* target)
 {
     const std::size_t size = word.size();
