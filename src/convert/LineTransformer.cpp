@@ -367,7 +367,7 @@ void LineTransformer::zibblyPassByLine(std::string_view lines, bool leetText, ch
             out[start] = LineFeed;
         } else {
             m_random.seedFromClock();
-            zibblyPass(lines.substr(start, lineFeed + 1 - start), leetText, out + start);
+            zibblyPass(lines.substr(start, lineFeed + 1 - start), leetText, out + start, start);
         }
         start = lineFeed + 1;
     }
@@ -384,7 +384,7 @@ void LineTransformer::characterPass(std::string_view line, const ConvertOptions&
         std::memcpy(out, line.data(), line.size());
 }
 
-void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out)
+void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out, std::size_t readableBefore)
 {
     std::uint32_t state = m_random.state();
     while (!line.empty()) {
@@ -392,10 +392,12 @@ void LineTransformer::zibblyPass(std::string_view line, bool leetText, char* out
         // has bytes.
         const std::size_t length = caseStretchLength(line);
         const char* flips = m_caseFlips.from(state, length);
-        const std::size_t draws = kernels::activeKernels().casePass(line.substr(0, length), leetText, flips, out);
+        const std::size_t draws =
+            kernels::activeKernels().casePass(line.substr(0, length), readableBefore, leetText, flips, out);
         state = m_caseFlips.stateAfter(draws);
         line.remove_prefix(length);
         out += length;
+        readableBefore += length;
     }
     // The next line's draws carry on from here.
     m_random.seed(state);

@@ -135,7 +135,8 @@ private:
     // The case pass on each line that lineFeedsFound() ends, with its LF, seeded
     // afresh, as every line is.
     void zibblyPassByLine(std::string_view lines, bool leetText, char* out);
-    void zibblyPass(std::string_view line, bool leetText, char* out);
+    // `readableBefore` bytes before the line may be read.
+    void zibblyPass(std::string_view line, bool leetText, char* out, std::size_t readableBefore = 0);
     // How much of `line` the case pass takes at once: all of it, or for a
     // line of more draws than a table of flips holds, a stretch that ends
     // before a character's first byte.

@@ -8,7 +8,7 @@ namespace quorbit::kernels {
 
 namespace portable {
 void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates);
-std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out);
+std::size_t casePass(std::string_view line, std::size_t readableBefore, bool leetText, const char* flips, char* out);
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out);
@@ -17,7 +17,7 @@ std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out)
 #if QUORBIT_KERNELS_SSSE3
 namespace ssse3 {
 void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates);
-std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out);
+std::size_t casePass(std::string_view line, std::size_t readableBefore, bool leetText, const char* flips, char* out);
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out);

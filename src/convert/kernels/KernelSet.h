@@ -32,8 +32,10 @@ constexpr std::size_t CaseFlipBlock = 16;
 using CaseFlipsAhead = void (*)(std::uint32_t state, std::size_t blocks, char* flips, std::uint32_t* blockStates);
 // ZibblyCase on `line`, and Leet Text with it if `leetText`, into `out`:
 // a draw a character, the draws' flips read from `flips`, which holds
-// them and a block past them. Returns the draws made.
-using CasePass = std::size_t (*)(std::string_view line, bool leetText, const char* flips, char* out);
+// them and a block past them. `readableBefore` bytes before the line may
+// be read (those of the lines before it). Returns the draws made.
+using CasePass = std::size_t (*)(std::string_view line, std::size_t readableBefore, bool leetText, const char* flips,
+                                 char* out);
 // Every word of `text` reversed into `target`, grapheme clusters kept
 // whole, every space where it stood; `recent` remembers words that took
 // the cluster walk. `text` must have SpacesBeforeText and SpacesAfterText

@@ -19,9 +19,10 @@ inline void caseFlipsAheadOf(std::uint32_t state, std::size_t blocks, char* flip
 }
 
 // The case pass on a line whose draws' flips `flips` holds (and a block
-// past them); returns the draws made.
-[[gnu::always_inline]] inline std::size_t casePassOf(std::string_view line, bool leetText, const char* flips,
-                                                     char* out)
+// past them), `readableBefore` bytes before it readable; returns the draws
+// made.
+[[gnu::always_inline]] inline std::size_t casePassOf(std::string_view line, std::size_t readableBefore,
+                                                     bool leetText, const char* flips, char* out)
 {
     const ByteTable& upperTable = leetText ? LeetUpperTable : UpperTable;
     const ByteTable& lowerTable = leetText ? LeetLowerTable : LowerTable;
@@ -57,7 +58,9 @@ inline void caseFlipsAheadOf(std::uint32_t state, std::size_t blocks, char* flip
                 i += covered;
                 continue;
             }
-        } else if (size >= BlockSize && caseLineEnd(line, i, leetText, flips, drawn, out)) {
+        } else if (readableBefore + size >= BlockSize && caseLineEnd(line, i, leetText, flips, drawn, out)) {
+            // A line shorter than a block too, read from the lines before
+            // it: one word to a line is common enough.
             break;
         }
         // A run of other characters: one draw a character, ASCII or

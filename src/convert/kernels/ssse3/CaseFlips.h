@@ -67,11 +67,12 @@ inline ByteBlock flipsOfCharacters(const char* flips, const DrawNumbers& draws)
     return lookUp(loadBlock(flips), draws - 1);
 }
 
-// The case pass on the last bytes of a line of a block or more, short of a
-// block from `start` on, the flips of their draws at `flips` past the
-// `drawn` draws made before them; adds their draws to `drawn`. The bytes
-// are taken from the block that ends the line and moved to its start by a
-// shuffle, zeros after them, each a character of its own that changes
+// The case pass on the last bytes of a line, short of a block from `start`
+// on, the flips of their draws at `flips` past the `drawn` draws made
+// before them; adds their draws to `drawn`. The bytes are taken from the
+// block that ends the line (which starts before the line where the line is
+// shorter: the caller knows those bytes readable) and moved to its start
+// by a shuffle, zeros after them, each a character of its own that changes
 // nothing. The store runs into the slack past the line. False, with
 // nothing done, when the bytes are not well-formed characters throughout.
 // (Bytes gathered by small stores and loaded as a block would wait for the

@@ -23,9 +23,10 @@ void caseFlipsAhead(std::uint32_t state, std::size_t blocks, char* flips, std::u
     caseFlipsAheadOf(state, blocks, flips, blockStates);
 }
 
-[[gnu::flatten]] std::size_t casePass(std::string_view line, bool leetText, const char* flips, char* out)
+[[gnu::flatten]] std::size_t casePass(std::string_view line, std::size_t readableBefore, bool leetText,
+                                      const char* flips, char* out)
 {
-    return casePassOf(line, leetText, flips, out);
+    return casePassOf(line, readableBefore, leetText, flips, out);
 }
 
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds)
