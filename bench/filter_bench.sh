@@ -46,8 +46,9 @@ for kind in $kinds; do
     [[ $kind == ascii ]] || /usr/bin/python3 "$here/make_corpus.py" "$kind" "$size_mb" "$input"
     declare -A times=()
     # rev stops at the first byte that is not UTF-8.
-    kind_commands=("${commands[@]}" "$ascii_command")
-    [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command" "$ascii_command")
+    kind_commands=("${commands[@]}")
+    [[ $kind == *-invalid ]] && kind_commands=("$leet_command" "$tr_command" "$backwards_command" "$all_command")
+    kind_commands+=("$ascii_command")
     time_interleaved "$input" "$runs" "${kind_commands[@]}"
     bytes=$(stat -c %s "$input")
     leet=$(median "${times["$leet_command"]}")
