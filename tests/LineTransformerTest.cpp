@@ -281,6 +281,35 @@ TEST_P(StoppedClock, LineEndReturnsAreDropped)
     }
 }
 
+// Each set puts a CR before every LF, however many a block holds and
+// wherever they stand (a block of LFs alone, as empty lines make, one at
+// either end of a half block), keeps every other byte, and writes no more
+// than it says past what it was given room for.
+TEST_P(StoppedClock, LineEndReturnsAreAdded)
+{
+    std::mt19937 generator(20270106);
+    std::uniform_int_distribution<int> pick(0, 3);
+    constexpr char Unwritten = '#';
+    std::vector<char> out;
+    for (const double share : {0.0, 0.1, 0.5, 1.0}) {
+        std::bernoulli_distribution isLineFeed(share);
+        for (const std::size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 200, 3000}) {
+            std::string lines;
+            std::string expected;
+            while (lines.size() < size) {
+                const char byte = isLineFeed(generator) ? '\n' : "ab \xE2"[pick(generator)];
+                lines += byte;
+                expected += byte == '\n' ? "\r\n" : std::string(1, byte);
+            }
+            const std::size_t room = 2 * lines.size() + LineTransformer::TargetSlack;
+            out.assign(room + 1, Unwritten);
+            const std::size_t copied = GetParam()->addLineEndReturns(lines, out.data());
+            EXPECT_EQ(std::string(out.data(), copied), expected) << "share " << share << ", size " << size;
+            EXPECT_EQ(out[room], Unwritten) << "share " << share << ", size " << size;
+        }
+    }
+}
+
 // An empty line has nothing to draw for, so it reads no clock, alone or
 // among whole lines; the next line's draws are as they would be without it.
 TEST_P(StoppedClock, EmptyLineReadsNoClock)

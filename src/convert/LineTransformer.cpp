@@ -316,6 +316,11 @@ std::optional<std::size_t> LineTransformer::copyWithoutLineEndReturns(std::strin
     return kernels::activeKernels().dropLineEndReturns(lines, out);
 }
 
+std::size_t LineTransformer::copyWithLineEndReturns(std::string_view lines, char* out)
+{
+    return kernels::activeKernels().addLineEndReturns(lines, out);
+}
+
 std::size_t LineTransformer::convertBatch(std::string_view lines, const ConvertOptions& options, char* target)
 {
     if (!options.backwards) {

@@ -64,6 +64,10 @@ public:
     // of their CR LFs, as convertLines() takes them: the bytes copied.
     // Nothing when a CR stands alone, which ends a line of its own.
     static std::optional<std::size_t> copyWithoutLineEndReturns(std::string_view lines, char* out);
+    // Lines copied to `out`, which must have room for 2 * lines.size() +
+    // TargetSlack bytes, with a CR before each LF, so that they end in CR
+    // LF: the bytes copied.
+    static std::size_t copyWithLineEndReturns(std::string_view lines, char* out);
     // How many empty lines `lines` starts with, each of which comes out
     // as it went in under every option: the length of its first run of LFs.
     static std::size_t emptyLinesAtStart(std::string_view lines);

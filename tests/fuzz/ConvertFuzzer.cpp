@@ -108,18 +108,34 @@ std::optional<std::string> withoutLineEndReturns(std::string_view lines)
     return kept;
 }
 
+// `lines` with a CR before each LF.
+std::string withLineEndReturns(std::string_view lines)
+{
+    std::string added;
+    for (const char byte : lines) {
+        if (byte == '\n')
+            added += '\r';
+        added += byte;
+    }
+    return added;
+}
+
 // Every kernel set drops the CRs of `text`'s CR LFs (an LF added at its end)
-// as the plain walk above does.
+// as the plain walk above does, and adds a CR before each LF as the other
+// does.
 void checkLineEndReturns(std::string_view text)
 {
     const std::string lines = std::string(text) + '\n';
     const std::optional<std::string> expected = withoutLineEndReturns(lines);
-    std::string out(lines.size() + quorbit::LineTransformer::TargetSlack, '\0');
+    const std::string expectedAdded = withLineEndReturns(lines);
+    std::string out(2 * lines.size() + quorbit::LineTransformer::TargetSlack, '\0');
     for (const quorbit::kernels::KernelSet* set : quorbit::kernels::availableKernelSets()) {
         const std::optional<std::size_t> copied = set->dropLineEndReturns(lines, out.data());
         check(copied.has_value() == expected.has_value());
         if (copied)
             check(std::string_view(out.data(), *copied) == *expected);
+        const std::size_t added = set->addLineEndReturns(lines, out.data());
+        check(std::string_view(out.data(), added) == expectedAdded);
     }
 }
 

@@ -12,6 +12,7 @@ std::size_t casePass(std::string_view line, std::size_t readableBefore, bool lee
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out);
+std::size_t addLineEndReturns(std::string_view lines, char* out);
 } // namespace portable
 
 #if QUORBIT_KERNELS_SSSE3
@@ -21,6 +22,7 @@ std::size_t casePass(std::string_view line, std::size_t readableBefore, bool lee
 void reverseWords(std::string_view text, char* target, RecentWords& recent);
 std::size_t findLineFeeds(std::string_view lines, std::vector<std::size_t>& lineFeeds);
 std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out);
+std::size_t addLineEndReturns(std::string_view lines, char* out);
 } // namespace ssse3
 #endif
 

@@ -15,10 +15,11 @@ namespace quorbit::kernels {
 namespace {
 
 constexpr KernelSet Portable {"portable", portable::caseFlipsAhead, portable::casePass, portable::reverseWords,
-                               portable::findLineFeeds, portable::dropLineEndReturns};
+                               portable::findLineFeeds, portable::dropLineEndReturns,
+                               portable::addLineEndReturns};
 #if QUORBIT_KERNELS_SSSE3
 constexpr KernelSet Ssse3 {"ssse3", ssse3::caseFlipsAhead, ssse3::casePass, ssse3::reverseWords,
-                            ssse3::findLineFeeds, ssse3::dropLineEndReturns};
+                            ssse3::findLineFeeds, ssse3::dropLineEndReturns, ssse3::addLineEndReturns};
 #endif
 
 // The one place that asks the processor what it has.

@@ -50,6 +50,9 @@ using LineFeedSearch = std::size_t (*)(std::string_view lines, std::vector<std::
 // bytes copied; nothing when a CR is not followed by an LF (some may be
 // copied).
 using LineEndReturnDrop = std::optional<std::size_t> (*)(std::string_view lines, char* out);
+// `lines` copied to `out`, which has room for 2 * lines.size() +
+// TargetSlack bytes, with a CR before each LF: the bytes copied.
+using LineEndReturnAdd = std::size_t (*)(std::string_view lines, char* out);
 
 struct KernelSet
 {
@@ -59,6 +62,7 @@ struct KernelSet
     WordReversal reverseWords;
     LineFeedSearch findLineFeeds;
     LineEndReturnDrop dropLineEndReturns;
+    LineEndReturnAdd addLineEndReturns;
 };
 
 // Leet Text alone on `line`, into `out`: one kernel for every set, as it

@@ -137,6 +137,28 @@ inline std::size_t lineFeedsOf(std::string_view lines, std::vector<std::size_t>&
     return found;
 }
 
+// As the adding of line ends' CRs asks (see LineEndReturnAdd): a half
+// block at a time, a CR before each of its LFs, with no branch on how
+// many it has or where they stand.
+inline std::size_t withLineEndReturnsOf(std::string_view lines, char* out)
+{
+    constexpr unsigned HalfBits = BlockSize / 2;
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    for (; at + BlockSize <= lines.size(); at += BlockSize) {
+        const ByteBlock bytes = loadBlock(lines.data() + at);
+        const unsigned feeds = maskOf(bytes, LineFeed);
+        copied += storeHalfWithReturnsBefore<0>(bytes, feeds, out + copied);
+        copied += storeHalfWithReturnsBefore<1>(bytes, feeds >> HalfBits, out + copied);
+    }
+    for (; at < lines.size(); ++at) {
+        if (lines[at] == LineFeed)
+            out[copied++] = CarriageReturn;
+        out[copied++] = lines[at];
+    }
+    return copied;
+}
+
 // As the drop of line ends' CRs asks (see LineEndReturnDrop): a block at a
 // time, every block with one CR or none taken by the same shuffle, with no
 // branch on where its CR stands; blocks of more CRs, as empty lines make,

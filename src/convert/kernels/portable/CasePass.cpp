@@ -34,6 +34,11 @@ std::optional<std::size_t> dropLineEndReturns(std::string_view lines, char* out)
     return withoutLineEndReturnsOf(lines, out);
 }
 
+std::size_t addLineEndReturns(std::string_view lines, char* out)
+{
+    return withLineEndReturnsOf(lines, out);
+}
+
 } // namespace quorbit::kernels::portable
 
 namespace quorbit::kernels {

@@ -10,6 +10,24 @@ inline unsigned highBitMask(ByteBlock bytes)
     return gatheredHighBits(bytes);
 }
 
+// Half `Half` of the block (0 its first eight bytes, 1 its last) stored
+// at `out` with a CR before each of its bytes that `feeds` marks (its low
+// eight bits, one a byte), a byte at a time. Returns the bytes stored.
+template <unsigned Half>
+inline std::size_t storeHalfWithReturnsBefore(ByteBlock bytes, unsigned feeds, char* out)
+{
+    constexpr std::size_t HalfSize = BlockSize / 2;
+    std::array<char, BlockSize> all {};
+    std::memcpy(all.data(), &bytes, BlockSize);
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < HalfSize; ++from) {
+        if ((feeds >> from & 1u) != 0)
+            out[to++] = CarriageReturn;
+        out[to++] = all[Half * HalfSize + from];
+    }
+    return to;
+}
+
 // The block without its byte at `place`, those after it moved down one
 // (the last byte then twice); as it is for a place past the block.
 inline ByteBlock withoutByteAt(ByteBlock bytes, unsigned place)

@@ -48,6 +48,47 @@ inline ByteBlock withoutByteAt(ByteBlock bytes, unsigned place)
     return lookUp(bytes, std::bit_cast<ByteBlock>(Shuffles[std::min<std::size_t>(place, BlockSize)]));
 }
 
+// Half `Half` of the block (0 its first eight bytes, 1 its last) stored
+// at `out` with a CR before each of its bytes that `feeds` marks (its low
+// eight bits, one a byte): all of them spread by one shuffle from a table
+// of every mask, whatever their number. Returns the bytes that count; the
+// whole block is written.
+template <unsigned Half>
+inline std::size_t storeHalfWithReturnsBefore(ByteBlock bytes, unsigned feeds, char* out)
+{
+    constexpr std::size_t HalfSize = BlockSize / 2;
+    constexpr std::size_t Masks = std::size_t(1) << HalfSize;
+    // The shuffle reads the half's bytes from places 0 to 7 and a CR from
+    // place 8 on.
+    static constexpr std::uint8_t ReturnPlace = HalfSize;
+    struct Spread
+    {
+        std::array<std::uint8_t, BlockSize> shuffle;
+        std::size_t size;
+    };
+    static constexpr auto Spreads = [] {
+        std::array<Spread, Masks> spreads {};
+        for (std::size_t mask = 0; mask < Masks; ++mask) {
+            Spread& spread = spreads[mask];
+            spread.shuffle.fill(ReturnPlace);
+            std::size_t to = 0;
+            for (std::size_t from = 0; from < HalfSize; ++from) {
+                if ((mask >> from & 1u) != 0)
+                    spread.shuffle[to++] = ReturnPlace;
+                spread.shuffle[to++] = static_cast<std::uint8_t>(from);
+            }
+            spread.size = to;
+        }
+        return spreads;
+    }();
+    const Vector returns = vectorOf(ByteBlock {} + static_cast<unsigned char>(CarriageReturn));
+    const Vector source = Half == 0 ? _mm_unpacklo_epi64(vectorOf(bytes), returns)
+                                    : _mm_unpackhi_epi64(vectorOf(bytes), returns);
+    const Spread& spread = Spreads[feeds & (Masks - 1)];
+    storeBlock(out, lookUp(blockOf(source), std::bit_cast<ByteBlock>(spread.shuffle)));
+    return spread.size;
+}
+
 // A block with its bytes moved `Bytes` places up (toward its end; down for
 // a negative count), zeros shifted in.
 template <int Bytes>
