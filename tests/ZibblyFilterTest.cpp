@@ -237,10 +237,12 @@ TEST_F(ZibblyFilter, ReadsFilesInOrderAndLinesLongerThanABlock)
 }
 
 // Whole lines go through in one stretch, or to the core in one call, where
-// no CR stands alone; the line-by-line path (which --crlf always takes)
-// must agree with it on every line, under every option, wherever the read
-// blocks end: CR LF pairs here and there, then lone CRs too, a CR LF split
-// across blocks, and a last line without a line break.
+// no CR stands alone; the line-by-line path, where a lone CR sends a
+// block, must agree with it on every line, under every option and either
+// line break, wherever the read blocks end: CR LF pairs here and there,
+// then lone CRs too, a CR LF split across blocks, and a last line without
+// a line break. The same lines each ended by a lone CR go line by line
+// throughout.
 TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
 {
     constexpr std::size_t LoneReturnsFrom = 200 << 10;
@@ -253,20 +255,27 @@ TEST_F(ZibblyFilter, WholeLinesInOneStretchAgreeWithLineByLine)
     input.insert((64 << 10) - 1, "\r\n"); // the pair straddles the first block's end
     input += "last line";
     writeFile(dir / "in.txt", input);
+    std::string endedByReturns = input;
+    for (std::size_t at = 0; (at = endedByReturns.find("\r\n", at)) != std::string::npos;)
+        endedByReturns.erase(at + 1, 1);
+    std::replace(endedByReturns.begin(), endedByReturns.end(), '\n', '\r');
+    writeFile(dir / "by-line.txt", endedByReturns);
     const std::vector<std::vector<std::string>> optionSets = {{"-l"}, {}, {"-b"}, {"-z", "-l", "-b", "--seed", "5"}};
-    for (const std::vector<std::string>& args : optionSets) {
-        std::vector<std::string> crlf = args;
-        crlf.push_back("--crlf");
-        crlf.push_back("in.txt");
-        std::vector<std::string> lf = args;
-        lf.push_back("in.txt");
-        std::string lineByLine = run(crlf).out;
-        for (std::size_t at = 0; (at = lineByLine.find("\r\n", at)) != std::string::npos;)
-            lineByLine.erase(at, 1);
-        const std::string stretch = run(lf).out;
-        ASSERT_EQ(stretch.size(), lineByLine.size());
-        EXPECT_TRUE(stretch == lineByLine) << "options: " << testing::PrintToString(args);
-        EXPECT_EQ(stretch.back(), '\n'); // the last line still gets its line break
+    for (const std::vector<std::string>& options : optionSets) {
+        for (const bool crlf : {false, true}) {
+            std::vector<std::string> args = options;
+            if (crlf)
+                args.push_back("--crlf");
+            args.push_back("in.txt");
+            const std::string stretch = run(args).out;
+            args.back() = "by-line.txt";
+            const std::string lineByLine = run(args).out;
+            ASSERT_EQ(stretch.size(), lineByLine.size());
+            EXPECT_TRUE(stretch == lineByLine) << "options: " << testing::PrintToString(args);
+            // The last line still gets its line break.
+            EXPECT_EQ(stretch.back(), '\n');
+            EXPECT_EQ(stretch[stretch.size() - 2] == '\r', crlf);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "LineConverter.h"
 
+#include "Tuning.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -32,11 +34,8 @@ auto LineConverter::linesInto(OutputBuffer& output)
 
 void LineConverter::feed(std::string_view block, OutputBuffer& output)
 {
-    // The core ends whole lines with the LF they came with.
-    if (!m_crlf) {
-        block.remove_prefix(finishLine(block, output));
-        block = convertWholeLines(block, output);
-    }
+    block.remove_prefix(finishLine(block, output));
+    block = convertWholeLines(block, output);
     m_splitter.feed(block, linesInto(output));
 }
 
@@ -90,7 +89,7 @@ void LineConverter::onLine(std::string_view part, bool lineEnds, OutputBuffer& o
 // Converts the block's lines up to its last LF in one call to the core,
 // when the block starts a line and no CR of those lines stands alone; lines
 // that end in CR LF, as text from Windows does, go without their CRs, as
-// their line ends become LFs. Gives back the rest.
+// their line ends become the chosen line break. Gives back the rest.
 std::string_view LineConverter::convertWholeLines(std::string_view block, OutputBuffer& output)
 {
     if (!m_splitter.holdsNothing())
@@ -110,9 +109,35 @@ std::string_view LineConverter::convertWholeLines(std::string_view block, Output
             return block;
         lines = std::string_view(m_linesWithoutReturns).substr(0, *copied);
     }
+    if (m_crlf) {
+        convertLinesWithCrlf(lines, output);
+        return block.substr(wholeLines);
+    }
     char* target = output.room(lines.size() + quorbit::LineTransformer::TargetSlack);
     output.commit(m_transformer.convertLines(lines, m_options, target));
     return block.substr(wholeLines);
+}
+
+// The core ends whole lines with an LF, so under --crlf they are converted
+// aside first, a batch at a time, then copied out with a CR before each LF.
+void LineConverter::convertLinesWithCrlf(std::string_view lines, OutputBuffer& output)
+{
+    while (!lines.empty()) {
+        std::size_t batchSize = lines.size();
+        if (batchSize > tuning::CrlfBatchSize) {
+            const std::size_t lastFeed = lines.substr(0, tuning::CrlfBatchSize).rfind('\n');
+            batchSize = (lastFeed != std::string_view::npos ? lastFeed : lines.find('\n', tuning::CrlfBatchSize)) + 1;
+        }
+        const std::string_view batch = lines.substr(0, batchSize);
+        const std::size_t room = batch.size() + quorbit::LineTransformer::TargetSlack;
+        if (m_convertedLines.size() < room)
+            m_convertedLines.resize(room);
+        const std::string_view converted(m_convertedLines.data(),
+                                         m_transformer.convertLines(batch, m_options, m_convertedLines.data()));
+        char* target = output.room(2 * converted.size() + quorbit::LineTransformer::TargetSlack);
+        output.commit(quorbit::LineTransformer::copyWithLineEndReturns(converted, target));
+        lines.remove_prefix(batchSize);
+    }
 }
 
 void LineConverter::convertInto(std::string_view part, bool lineEnds, OutputBuffer& output)

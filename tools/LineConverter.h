@@ -15,8 +15,8 @@
 // Converts a byte stream, fed in blocks, line by line into an OutputBuffer,
 // ending each line with the chosen line break: the whole lines of a block
 // in one call to the core where it can (lines ending in LF or CR LF, no
-// other CR, and LF chosen), the rest cut into lines with a LineSplitter and
-// converted one by one.
+// other CR), the rest cut into lines with a LineSplitter and converted one
+// by one.
 class LineConverter
 {
 public:
@@ -83,6 +83,7 @@ private:
     // `output`.
     auto linesInto(OutputBuffer& output);
     std::string_view convertWholeLines(std::string_view block, OutputBuffer& output);
+    void convertLinesWithCrlf(std::string_view lines, OutputBuffer& output);
     void convertInto(std::string_view part, bool lineEnds, OutputBuffer& output);
     void convertPiece(std::string_view piece, bool lineEnds, OutputBuffer& output);
     // A part with a word longer than LongWordSize: the words around it in
@@ -101,5 +102,8 @@ private:
     // A block's whole lines without the CRs of their CR LF line ends; it
     // only ever grows, so that it is filled only once.
     std::string m_linesWithoutReturns;
+    // Whole lines converted, before their LFs become CR LFs; it only ever
+    // grows.
+    std::string m_convertedLines;
     std::function<void()> m_drain;
 };

@@ -20,6 +20,11 @@ constexpr std::size_t SharedReadSizePerThread = std::size_t(1) << 17;
 // Half a page apart is as far from that as can be.
 constexpr std::size_t ReadBufferOffset = 2048;
 
+// Under --crlf whole lines are converted this much at a time (and a line
+// longer, whole) before the CRs go in, so that what the core wrote is
+// still in the cache when it is copied out.
+constexpr std::size_t CrlfBatchSize = std::size_t(1) << 15;
+
 // A stream is not shared among more threads than this: past a few, memory
 // rather than the processors sets the pace.
 constexpr std::size_t MaxThreads = 8;
