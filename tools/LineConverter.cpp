@@ -14,6 +14,16 @@ quorbit::ZibblyRandom makeRandom(std::optional<std::uint32_t> seed)
     return quorbit::ZibblyRandom([value = *seed] { return value; });
 }
 
+// Where a copy of `text` goes in `buffer`, which only grows: room for its
+// bytes and the slack the core's writes may run into.
+char* roomFor(std::string_view text, std::string& buffer)
+{
+    const std::size_t room = text.size() + quorbit::LineTransformer::TargetSlack;
+    if (buffer.size() < room)
+        buffer.resize(room);
+    return buffer.data();
+}
+
 } // namespace
 
 LineConverter::LineConverter(const Settings& settings)
@@ -100,11 +110,8 @@ std::string_view LineConverter::convertWholeLines(std::string_view block, Output
     const auto wholeLines = static_cast<std::size_t>(lastNewline - block.data()) + 1;
     std::string_view lines = block.substr(0, wholeLines);
     if (std::memchr(lines.data(), '\r', lines.size())) {
-        const std::size_t room = lines.size() + quorbit::LineTransformer::TargetSlack;
-        if (m_linesWithoutReturns.size() < room)
-            m_linesWithoutReturns.resize(room);
         const std::optional<std::size_t> copied =
-            quorbit::LineTransformer::copyWithoutLineEndReturns(lines, m_linesWithoutReturns.data());
+            quorbit::LineTransformer::copyWithoutLineEndReturns(lines, roomFor(lines, m_linesWithoutReturns));
         if (!copied)
             return block;
         lines = std::string_view(m_linesWithoutReturns).substr(0, *copied);
@@ -129,11 +136,8 @@ void LineConverter::convertLinesWithCrlf(std::string_view lines, OutputBuffer& o
             batchSize = (lastFeed != std::string_view::npos ? lastFeed : lines.find('\n', tuning::CrlfBatchSize)) + 1;
         }
         const std::string_view batch = lines.substr(0, batchSize);
-        const std::size_t room = batch.size() + quorbit::LineTransformer::TargetSlack;
-        if (m_convertedLines.size() < room)
-            m_convertedLines.resize(room);
-        const std::string_view converted(m_convertedLines.data(),
-                                         m_transformer.convertLines(batch, m_options, m_convertedLines.data()));
+        char* convertedStart = roomFor(batch, m_convertedLines);
+        const std::string_view converted(convertedStart, m_transformer.convertLines(batch, m_options, convertedStart));
         char* target = output.room(2 * converted.size() + quorbit::LineTransformer::TargetSlack);
         output.commit(quorbit::LineTransformer::copyWithLineEndReturns(converted, target));
         lines.remove_prefix(batchSize);
