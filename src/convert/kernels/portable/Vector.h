@@ -17,13 +17,11 @@ template <unsigned Half>
 inline std::size_t storeHalfWithReturnsBefore(ByteBlock bytes, unsigned feeds, char* out)
 {
     constexpr std::size_t HalfSize = BlockSize / 2;
-    std::array<char, BlockSize> all {};
-    std::memcpy(all.data(), &bytes, BlockSize);
     std::size_t to = 0;
     for (std::size_t from = 0; from < HalfSize; ++from) {
         if ((feeds >> from & 1u) != 0)
             out[to++] = CarriageReturn;
-        out[to++] = all[Half * HalfSize + from];
+        out[to++] = static_cast<char>(bytes[Half * HalfSize + from]);
     }
     return to;
 }
